@@ -1,0 +1,20 @@
+// Fatal errors and allocations that cannot fail quietly.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace vrk {
+
+// Writes "Error: <message>!" to standard error, removes a half-written output
+// file and ends the process with status 1.
+[[noreturn]] void stopWithError(const char* message);
+
+// Heap allocation that stops with "Can't allocate memory" on failure.
+void* allocOrStop(size_t size);
+void* allocFilledOrStop(size_t size, uint8_t value);
+
+// The named output file this run has created; a fatal error removes it.
+// nullptr when the output is standard output or not yet created.
+void setOutputToRemove(const char* path);
+
+}  // namespace vrk
