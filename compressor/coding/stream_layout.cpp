@@ -1,0 +1,85 @@
+#include "compressor/coding/stream_layout.h"
+
+#include "compressor/coding/range_coder.h"
+#include "compressor/driver/progress.h"
+#include "compressor/io/block_stream.h"
+#include "compressor/model/byte_step.h"
+#include "compressor/model/state_table.h"
+
+namespace vrk {
+
+namespace {
+
+struct EncoderPort {
+    int codeBit(int bit, uint32_t p) {
+        encodeBit(packedStream, bit, p);
+        return bit;
+    }
+};
+
+struct DecoderPort {
+    int codeBit(int, uint32_t p) { return decodeBit(packedStream, p); }
+};
+
+void encodeField(uint32_t value, int bits) {
+    for (int i = bits - 1; i >= 0; --i) encodeBit(packedStream, int((value >> i) & 1), EvenOdds);
+}
+
+uint32_t decodeField(int bits) {
+    uint32_t value = 0;
+    for (int i = 0; i < bits; ++i) value = value * 2 + uint32_t(decodeBit(packedStream, EvenOdds));
+    return value;
+}
+
+bool atProgressPoint() { return bytesSoFar(plainStream) % ProgressInterval == 0; }
+
+}  // namespace
+
+uint32_t filterFlagOdds(uint8_t state) {
+    uint32_t counts = uint32_t(StateTable[state].counts) + 1025;
+    return (counts & 0xFF) * 4096 / (counts >> 9);
+}
+
+void encodeStream(uint8_t modelLevel) {
+    encodeField(modelLevel, LevelBits);
+    initModel(modelLevel);
+    startTicks = processorTicks();
+    uint8_t filterFlagState = 0;
+    EncoderPort port;
+    for (;;) {
+        const int n = plainStream.lastCount;
+        encodeBit(packedStream, n == BlockSize, FullBlockOdds);
+        if (n < BlockSize) encodeField(uint32_t(n), LengthBits);
+        const FilterCode code = plainStream.filterCode;
+        const int filtered = code != 0;
+        encodeBit(packedStream, filtered, filterFlagOdds(filterFlagState));
+        filterFlagState = nextState(filterFlagState, filtered);
+        if (filtered) encodeField(uint32_t(code), FilterCodeBits);
+        for (int i = 0; i < n; ++i) codeByte(port, getByte(plainStream));
+        if (atProgressPoint()) reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream));
+        if (n != BlockSize) break;
+    }
+    reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream));
+}
+
+uint8_t decodeStream() {
+    const uint8_t modelLevel = uint8_t(decodeField(LevelBits));
+    initModel(modelLevel);
+    startTicks = processorTicks();
+    uint8_t filterFlagState = 0;
+    DecoderPort port;
+    for (;;) {
+        const int full = decodeBit(packedStream, FullBlockOdds);
+        const int n = full ? BlockSize : int(decodeField(LengthBits));
+        const int filtered = decodeBit(packedStream, filterFlagOdds(filterFlagState));
+        filterFlagState = nextState(filterFlagState, filtered);
+        plainStream.filterCode = filtered ? FilterCode(decodeField(FilterCodeBits)) : 0;
+        for (int i = 0; i < n; ++i) putByte(plainStream, uint8_t(codeByte(port, 0)));
+        if (atProgressPoint()) reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream));
+        if (!full) break;
+    }
+    reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream));
+    return modelLevel;
+}
+
+}  // namespace vrk

@@ -1,0 +1,15 @@
+// The progress and statistics line, rewritten in place on standard error.
+#pragma once
+#include <cstdint>
+
+namespace vrk {
+
+// Processor time in microseconds when the coding of blocks began.
+extern int64_t startTicks;
+
+int64_t processorTicks();
+
+// readSize: bytes of the side being read; writtenSize: of the side written.
+void reportProgress(uint64_t readSize, uint64_t writtenSize);
+
+}  // namespace vrk

@@ -1,0 +1,103 @@
+#include "compressor/io/block_stream.h"
+
+#include <cstring>
+
+#include "compressor/driver/fatal.h"
+
+namespace vrk {
+
+BlockStream plainStream;
+PackedStream packedStream;
+
+namespace {
+
+constexpr const char* FileError = "Cannot read/write file";
+
+// Fills the buffer until a whole block has arrived or the input has ended, so
+// that pipes delivering small pieces still give whole blocks.
+int readWholeBlock(BlockStream& stream) {
+    size_t got = 0;
+    while (got < size_t(BlockSize)) {
+        size_t n = fread(stream.buffer + got, 1, BlockSize - got, stream.handle);
+        got += n;
+        if (n == 0) {
+            // A failing read must not pass for the end of the input: the
+            // result would be a silently shortened archive.
+            if (ferror(stream.handle)) stopWithError(FileError);
+            break;
+        }
+    }
+    return int(got);
+}
+
+}  // namespace
+
+void open(BlockStream& stream, int flags, const char* path) {
+    stream.lastCount = 0;
+    stream.cursor = stream.buffer;
+    stream.limit = stream.buffer;
+    stream.doneBytes = 0;
+    stream.modeFlags = flags;
+    stream.inputEnded = false;
+    if (flags & StreamFilter) resetFilterState();
+    if (flags & StreamRead) {
+        stream.handle = isStandardStreamPath(path) ? stdin : fopen(path, "rb");
+        if (!stream.handle) stopWithError(FileError);
+        refill(stream);
+    } else {
+        stream.handle = isStandardStreamPath(path) ? stdout : fopen(path, "wb");
+        if (!stream.handle) stopWithError(FileError);
+        if (!isStandardStreamPath(path)) setOutputToRemove(path);
+    }
+}
+
+void refill(BlockStream& stream) {
+    stream.doneBytes += uint64_t(stream.lastCount);
+    if (stream.inputEnded) {
+        // Only the range decoder reads past the end, and on a well-formed
+        // stream never by more than the allowance.
+        stopWithError("Unexpected end of compressed data");
+    }
+    stream.lastCount = readWholeBlock(stream);
+    if (stream.lastCount > 0) {
+        stream.limit = stream.buffer + stream.lastCount;
+        if (stream.modeFlags & StreamFilter) {
+            memset(stream.buffer + stream.lastCount, 0, size_t(BlockSize - stream.lastCount));
+#ifndef VRK_FILTERS_OFF
+            analyseAndFilterBlock(stream.buffer, stream.lastCount, stream.filterCode);
+#else
+            stream.filterCode = 0;
+#endif
+        }
+    } else {
+        // Past the end the decoder gets zero bytes, up to the allowance; one
+        // more refill stops the run.
+        stream.inputEnded = true;
+        memset(stream.buffer, 0, ReadPastEndAllowance + 1);
+        stream.limit = stream.buffer + ReadPastEndAllowance + 1;
+    }
+    stream.cursor = stream.buffer;
+}
+
+void flush(BlockStream& stream) {
+    if (stream.cursor > stream.buffer) {
+        int n = int(stream.cursor - stream.buffer);
+        if ((stream.modeFlags & StreamFilter) && !unfilterBlock(stream.buffer, n, stream.filterCode)) {
+            stopWithError("Corrupt compressed data (invalid block filter)");
+        }
+        if (fwrite(stream.buffer, 1, size_t(n), stream.handle) != size_t(n)) stopWithError(FileError);
+        stream.doneBytes += uint64_t(n);
+    }
+    stream.cursor = stream.buffer;
+}
+
+void close(BlockStream& stream) {
+    if (stream.modeFlags & StreamWrite) flush(stream);
+    FILE* handle = stream.handle;
+    stream.handle = nullptr;
+    // A full disk or a closed pipe often shows only when the data leaves the
+    // C library's buffer.
+    if (handle && fclose(handle) != 0 && (stream.modeFlags & StreamWrite)) stopWithError(FileError);
+}
+
+}  // namespace vrk

@@ -1,0 +1,71 @@
+// Buffered 64 KiB block streams. All file data of the compressor passes
+// through one of the two program-wide streams declared here; a stream opened
+// with StreamFilter runs the block filters on every block it reads or writes.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "compressor/filters/block_filters.h"
+
+namespace vrk {
+
+constexpr int BlockSize = 65536;
+// Zero bytes behind each buffer: the filters may read up to 64 bytes past
+// the data they are given.
+constexpr int BlockSpare = 64;
+// A well-formed compressed stream is read at most this many bytes past its
+// end; needing more means it was cut short.
+constexpr int ReadPastEndAllowance = 3;
+
+enum StreamFlags : int { StreamRead = 1, StreamWrite = 2, StreamFilter = 4 };
+
+struct BlockStream {
+    uint8_t buffer[BlockSize + BlockSpare];
+    uint8_t* cursor;
+    uint8_t* limit;
+    FILE* handle;
+    uint64_t doneBytes;
+    FilterCode filterCode;
+    int modeFlags;
+    int lastCount;
+    bool inputEnded;  // a refill has met the end of the input
+};
+
+// Compressed side: the range coder's registers ride along with the stream.
+struct PackedStream : BlockStream {
+    int32_t pending;
+    uint32_t low;
+    int32_t cache;
+    uint32_t code;
+    uint32_t range;
+};
+
+extern BlockStream plainStream;
+extern PackedStream packedStream;
+
+void open(BlockStream& stream, int flags, const char* path);
+void refill(BlockStream& stream);
+void flush(BlockStream& stream);
+void close(BlockStream& stream);
+
+inline uint8_t getByte(BlockStream& stream) {
+    uint8_t byte = *stream.cursor++;
+    if (stream.cursor == stream.limit) refill(stream);
+    return byte;
+}
+
+inline void putByte(BlockStream& stream, uint8_t byte) {
+    *stream.cursor++ = byte;
+    if (stream.cursor == stream.buffer + BlockSize) flush(stream);
+}
+
+// Bytes consumed from a reading stream or handed to a writing one; 0 reads
+// as 1 so that ratios and speeds never divide by zero.
+inline uint64_t bytesSoFar(const BlockStream& stream) {
+    uint64_t count = stream.doneBytes + uint64_t(stream.cursor - stream.buffer);
+    return count == 0 ? 1 : count;
+}
+
+inline bool isStandardStreamPath(const char* path) { return path[0] == ':'; }
+
+}  // namespace vrk

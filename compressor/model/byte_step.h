@@ -1,0 +1,127 @@
+// One byte through the model. Compression and decompression share this
+// routine; BitCoder::codeBit(bit, p) either codes the given bit and returns
+// it, or ignores it and returns the decoded one, so the two directions cannot
+// drift apart.
+#pragma once
+#include <cstdint>
+
+#include "compressor/model/bit_counter.h"
+#include "compressor/model/context_addressing.h"
+#include "compressor/model/context_model.h"
+#include "compressor/model/match_model.h"
+#include "compressor/model/state_table.h"
+#include "compressor/model/text_detector.h"
+
+namespace vrk {
+
+inline void prefetchSlot(const void* address) { __builtin_prefetch(address, 1, 3); }
+
+// The slots of the next byte are known as soon as its hashes are: fetch
+// them while the coder finishes the current byte.
+inline void prefetchByteContexts(const ContextModel& m) {
+    prefetchSlot(m.hashTable + 2 * hashBase4(m.hash4, m.hashShift));
+    prefetchSlot(m.hashTable + 2 * hashBase6(m.hash6, m.hashShift));
+    prefetchSlot(m.matchTable + (m.matchHash >> m.matchShift));
+    prefetchSlot(m.Order2Table + (m.last4 & 0xFFFF) * NodeCount);
+}
+
+template <class BitCoder>
+inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
+    ContextModel& m = model;
+    const uint32_t last4 = m.last4;
+    const uint8_t checkByte = uint8_t(last4);
+    uint8_t* const cells4 = m.hashTable + 2 * hashBase4(m.hash4, m.hashShift);
+    uint8_t* const cells6 = m.hashTable + 2 * hashBase6(m.hash6, m.hashShift);
+    uint8_t* const order2 = directRow(m.Order2Table, last4 & 0xFFFF);
+    uint8_t* const order1 = directRow(m.Order1Table, last4 & 0xFF);
+    uint8_t* const sparse2 = directRow(m.Sparse2Table, (last4 >> 8) & 0xFF);
+    uint8_t* const sparse3 = directRow(m.Sparse3Table, (last4 >> 16) & 0xFF);
+    uint8_t* const sparse4 = directRow(m.Sparse4Table, last4 >> 24);
+    const uint32_t* const reciprocal = m.ReciprocalTable;
+    const int32_t classOffset = m.classOffset;
+
+    MatchState match{m.matchPtr, m.matchLen, m.matchFar, m.matchByte};
+    matchByteStart(m, match, m.matchHash);
+
+    uint32_t node = 0;
+    uint32_t decoded = 0;
+    for (int i = 7; i >= 0; --i) {
+        // Check step: a hashed cell whose check byte is not the last byte
+        // belongs to another context and starts afresh.
+        uint8_t* const cell4 = cells4 + 2 * node;
+        uint8_t* const cell6 = cells6 + 2 * node;
+        const uint8_t s2 = order2[node];
+        bool advance6 = true;
+        BitCounter* stage1;
+        if (cell4[1] != checkByte) {
+            cell4[0] = 0;
+            cell4[1] = checkByte;
+            advance6 = false;
+            stage1 = &m.Stage1Table1[StateTable[s2].prob6];
+        } else if (cell6[1] != checkByte) {
+            cell6[0] = 0;
+            cell6[1] = checkByte;
+            stage1 = &m.Stage1Table2[StateTable[cell4[0]].prob6 * 64 + StateTable[s2].prob6];
+        } else {
+            stage1 = &m.Stage1Table3[StateTable[cell6[0]].prob5 * 1024 + StateTable[cell4[0]].prob5 * 32 +
+                                     StateTable[s2].prob6 / 2];
+        }
+
+        const bool matchActive = match.ptr >= 0;
+        uint32_t context;
+        if (matchActive) {
+            context = matchContext(match);
+        } else {
+            int32_t pooled = 2 * StateTable[order1[node]].counts + StateTable[sparse2[node]].counts +
+                             StateTable[sparse3[node]].counts + StateTable[sparse4[node]].counts;
+            context = m.CountRatioTable[pooled];
+        }
+        const uint32_t q = (uint32_t(stage1->sum) * reciprocal[stage1->total]) >> 18;
+        BitCounter* const stage2 = &m.Stage2Table[context * 32 + q + uint32_t(classOffset)];
+        const uint32_t p = (uint32_t(stage2->sum) * reciprocal[stage2->total]) >> 11;
+
+        const int bit = coder.codeBit(int((byte >> i) & 1), p);
+
+        if (matchActive) {
+            matchBitUpdate(match, bit);
+        } else {
+            order1[node] = nextState(order1[node], bit);
+            sparse2[node] = nextState(sparse2[node], bit);
+            sparse3[node] = nextState(sparse3[node], bit);
+            sparse4[node] = nextState(sparse4[node], bit);
+        }
+        const uint32_t next = m.NodeNext[node][bit];
+        order2[node] = nextState(s2, bit);
+        cell4[0] = nextState(cell4[0], bit);
+        // When both contexts share a cell it is advanced twice.
+        if (advance6) cell6[0] = nextState(cell6[0], bit);
+        updateCounter(*stage1, bit);
+        updateCounter(*stage2, bit);
+        node = next;
+        decoded = decoded * 2 + uint32_t(bit);
+        if (i == 4) {
+            // The low nibble's subtree starts here; fetch its slots early.
+            prefetchSlot(cells4 + 2 * node);
+            prefetchSlot(cells6 + 2 * node);
+            prefetchSlot(order2 + node);
+            prefetchSlot(order1 + node);
+        }
+    }
+
+    m.ring[m.position & m.ringMask] = uint8_t(decoded);
+    ++m.position;
+    if (match.len == MatchLenCap) match.len = MatchLenContinue;
+    m.matchPtr = match.ptr;
+    m.matchLen = match.len;
+    m.matchFar = match.far;
+    m.matchByte = match.expected;
+    updateTextDetector(m.textScore, m.classOffset, decoded);
+    m.hash6 = nextHash6(m.hash6, decoded);
+    m.hash4 = nextHash4(m.hash4, decoded);
+    m.matchHash = nextMatchHash(m.matchHash, decoded);
+    m.last4 = (last4 << 8) | decoded;
+    prefetchByteContexts(m);
+    return decoded;
+}
+
+}  // namespace vrk

@@ -1,0 +1,99 @@
+#include <cstdio>
+#include <cstring>
+
+#include "compressor/driver/fatal.h"
+#include "compressor/model/context_model.h"
+#include "compressor/model/node_tree.h"
+
+namespace vrk {
+
+ContextModel model;
+
+uint64_t hashTableBytes(int level) { return uint64_t(2) << (level + 22); }
+
+uint32_t matchTableEntries(int level) {
+    int bits = level + 20 < 25 ? level + 20 : 25;
+    return uint32_t(1) << bits;
+}
+
+int reportedMemoryMiB(int level) {
+    uint64_t ring = uint64_t(4) * matchTableEntries(level);
+    return int((hashTableBytes(level) + 2 * ring) >> 20) + 20;
+}
+
+namespace {
+
+void allocateLevelMemory(ContextModel& m, int level) {
+    uint64_t entries = matchTableEntries(level);
+    m.hashTable = static_cast<uint8_t*>(allocFilledOrStop(size_t(hashTableBytes(level)) + HashSlackBytes, 0));
+    m.matchTable = static_cast<uint32_t*>(allocFilledOrStop(size_t(entries * 4), 0xC0));
+    m.ringSize = uint32_t(entries * 4);
+    m.ringMask = m.ringSize - 1;
+    m.historyBlock = static_cast<uint8_t*>(allocOrStop(size_t(m.ringSize) + HistoryExtraBytes));
+    m.ring = m.historyBlock + FixedHistoryBytes;
+    m.hashShift = 10 - level;
+    int matchBits = 0;
+    while ((uint64_t(1) << matchBits) < entries) ++matchBits;
+    m.matchShift = 32 - matchBits;
+    fprintf(stderr, "Allocated %i MiB of memory.\n", reportedMemoryMiB(level));
+}
+
+int textClass(int byte) {
+    if (byte == ' ') return 1;
+    if (byte >= 'a' && byte <= 'z') return 2;
+    if (byte >= 'A' && byte <= 'Z') return 3;
+    if (byte >= '0' && byte <= '9') return 4;
+    return 0;
+}
+
+void fillCounters(BitCounter* table, int count, int (*initialSum)(int)) {
+    for (int i = 0; i < count; ++i) table[i] = BitCounter{uint16_t(initialSum(i)), 9};
+}
+
+}  // namespace
+
+void initModel(int level) {
+    ContextModel& m = model;
+    allocateLevelMemory(m, level);
+    buildNodeNext(m.NodeNext);
+    for (int x = 0; x < 256; ++x) {
+        m.ClassTable[x] = uint16_t(textClass(x) * 9216);
+        m.ControlTable[x] = (x < 32 && x != 9 && x != 10 && x != 13) ? 1 : 0;
+    }
+    m.textScore = 0;
+    m.classOffset = 0;
+
+    // The state builder's scratch map is the start of the history block; it
+    // leaves 0, 1, 2, 3 in the four fixed bytes before the ring, which the
+    // match model reads for the first positions.
+    memset(m.historyBlock, 255, 4096);
+    buildStateTable(m.historyBlock);
+
+    for (int j = 0; j < 512; ++j) {
+        for (int i = 0; i < 512; ++i) m.CountRatioTable[i + 512 * j] = uint8_t(((i + 1) * 32) / (j + 2));
+    }
+    fillCounters(m.Stage1Table3, 32768, [](int i) { return (3 * (i >> 10) + 2 * ((i >> 5) & 31) + (i & 31)) / 24 + 1; });
+    fillCounters(m.Stage1Table2, 4096, [](int i) { return (2 * (i >> 6) + (i & 63)) / 24 + 1; });
+    fillCounters(m.Stage1Table1, 64, [](int i) { return (i >> 3) + 1; });
+    fillCounters(m.Stage2Table, Stage2Size, [](int i) { return ((i & 31) >> 2) + 1; });
+    m.ReciprocalTable[0] = 0;
+    for (uint32_t j = 1; j < 4096; ++j) m.ReciprocalTable[j] = (0x80000000u / j + 128) >> 8;
+
+    memset(m.Order1Table, 0, sizeof m.Order1Table);
+    memset(m.Order2Table, 0, sizeof m.Order2Table);
+    memset(m.Sparse2Table, 0, sizeof m.Sparse2Table);
+    memset(m.Sparse3Table, 0, sizeof m.Sparse3Table);
+    memset(m.Sparse4Table, 0, sizeof m.Sparse4Table);
+
+    m.position = 0;
+    m.matchPtr = -1;
+    m.matchLen = 0;
+    m.matchFar = 0;
+    m.matchByte = 0;
+    m.hash6 = 0;
+    m.hash4 = 0;
+    m.matchHash = 0;
+    m.last4 = 0;
+}
+
+}  // namespace vrk
