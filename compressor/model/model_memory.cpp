@@ -23,13 +23,23 @@ int reportedMemoryMiB(int level) {
 
 namespace {
 
+int allocatedLevel = -1;
+
 void allocateLevelMemory(ContextModel& m, int level) {
-    uint64_t entries = matchTableEntries(level);
-    m.hashTable = static_cast<uint8_t*>(allocFilledOrStop(size_t(hashTableBytes(level)) + HashSlackBytes, 0));
-    m.matchTable = static_cast<uint32_t*>(allocFilledOrStop(size_t(entries * 4), 0xC0));
+    const uint64_t entries = matchTableEntries(level);
+    const size_t hashBytes = size_t(hashTableBytes(level)) + HashSlackBytes;
+    if (allocatedLevel == level) {
+        // A second run in the same process (tests) starts from fresh tables.
+        memset(m.hashTable, 0, hashBytes);
+        memset(m.matchTable, 0xC0, size_t(entries * 4));
+    } else {
+        m.hashTable = static_cast<uint8_t*>(allocFilledOrStop(hashBytes, 0));
+        m.matchTable = static_cast<uint32_t*>(allocFilledOrStop(size_t(entries * 4), 0xC0));
+        m.historyBlock = static_cast<uint8_t*>(allocOrStop(size_t(entries * 4) + HistoryExtraBytes));
+        allocatedLevel = level;
+    }
     m.ringSize = uint32_t(entries * 4);
     m.ringMask = m.ringSize - 1;
-    m.historyBlock = static_cast<uint8_t*>(allocOrStop(size_t(m.ringSize) + HistoryExtraBytes));
     m.ring = m.historyBlock + FixedHistoryBytes;
     m.hashShift = 10 - level;
     int matchBits = 0;

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "compressor/model/bit_counter.h"
+#include "compressor/model/byte_step.h"
+#include "compressor/model/context_addressing.h"
+#include "compressor/model/context_model.h"
+
+namespace {
+
+using vrk::model;
+
+// Stands in for the coder: keeps the probabilities the model hands out.
+struct Recorder {
+    std::vector<uint32_t> odds;
+    int codeBit(int bit, uint32_t p) {
+        odds.push_back(p);
+        return bit;
+    }
+};
+
+class ModelTest : public ::testing::Test {
+protected:
+    Recorder recorder;
+    void SetUp() override { vrk::initModel(0); }
+    void feed(const std::vector<uint8_t>& bytes) {
+        for (uint8_t b : bytes) vrk::codeByte(recorder, b);
+    }
+};
+
+TEST(ModelMemory, SizesFollowTheLevel) {
+    const int expected[] = {36, 52, 84, 148, 276, 532, 788, 1300};
+    for (int level = 0; level < 8; ++level) EXPECT_EQ(vrk::reportedMemoryMiB(level), expected[level]);
+    EXPECT_EQ(vrk::matchTableEntries(5), 1u << 25);
+    EXPECT_EQ(vrk::matchTableEntries(7), 1u << 25);
+}
+
+TEST_F(ModelTest, NodeSuccessors) {
+    EXPECT_EQ(model.NodeNext[0][0], 1);
+    EXPECT_EQ(model.NodeNext[0][1], 2);
+    EXPECT_EQ(model.NodeNext[14][0], 225);
+    EXPECT_EQ(model.NodeNext[14][1], 240);
+    EXPECT_EQ(model.NodeNext[15][0], 16);
+    EXPECT_EQ(model.NodeNext[15][1], 17);
+    for (int node : {22, 29, 247, 254}) {
+        EXPECT_EQ(model.NodeNext[node][0], 0) << node;
+        EXPECT_EQ(model.NodeNext[node][1], 0) << node;
+    }
+    // Every byte value walks eight distinct nodes back to the root, and all
+    // 255 nodes are reached.
+    std::vector<int> seen(255, 0);
+    for (int byte = 0; byte < 256; ++byte) {
+        int node = 0;
+        for (int i = 7; i >= 0; --i) {
+            seen[node] = 1;
+            node = model.NodeNext[node][(byte >> i) & 1];
+        }
+        EXPECT_EQ(node, 0);
+    }
+    for (int node = 0; node < 255; ++node) EXPECT_TRUE(seen[node]) << node;
+}
+
+TEST_F(ModelTest, FixedBytesBeforeTheRing) {
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(model.historyBlock[i], i);
+}
+
+TEST_F(ModelTest, FirstBitOfAnyInput) {
+    feed({0x41});
+    ASSERT_EQ(recorder.odds.size(), 8u);
+    EXPECT_EQ(recorder.odds[0], 2275u);
+    for (uint32_t p : recorder.odds) {
+        EXPECT_GE(p, 1u);
+        EXPECT_LE(p, 4095u);
+    }
+}
+
+TEST_F(ModelTest, CounterHalvesAtItsLimit) {
+    struct Case {
+        uint16_t sum;
+        int bit;
+        uint16_t sumAfter, totalAfter;
+    };
+    const Case cases[] = {{4092, 1, 2048, 2049}, {1, 0, 1, 2049}, {4092, 0, 2046, 2049}, {3, 1, 4, 2049}};
+    for (const Case& c : cases) {
+        vrk::BitCounter counter{c.sum, vrk::CounterLimit};
+        vrk::updateCounter(counter, c.bit);
+        EXPECT_EQ(counter.sum, c.sumAfter) << c.sum << "+" << c.bit;
+        EXPECT_EQ(counter.total, c.totalAfter) << c.sum << "+" << c.bit;
+    }
+    vrk::BitCounter young{5, 9};
+    vrk::updateCounter(young, 1);
+    EXPECT_EQ(young.sum, 9);
+    EXPECT_EQ(young.total, 13);
+    EXPECT_EQ(vrk::counterProb12({4092, 4093}), 4095u);
+    EXPECT_EQ(vrk::counterProb12({1, 4093}), 1u);
+    // The extremes hold for every reachable total.
+    for (uint16_t total = 9; total <= 4093; total += 4) {
+        EXPECT_GE(vrk::counterProb12({1, total}), 1u) << total;
+        EXPECT_LE(vrk::counterProb12({uint16_t(total - 1), total}), 4095u) << total;
+    }
+}
+
+TEST_F(ModelTest, TextDetectorNeedsFortySevenSpaces) {
+    feed(std::vector<uint8_t>(46, ' '));
+    EXPECT_EQ(model.textScore, 506);
+    EXPECT_EQ(model.classOffset, 0);
+    feed({' '});
+    EXPECT_EQ(model.textScore, 517);
+    EXPECT_EQ(model.classOffset, 9216);
+    feed({'a'});
+    EXPECT_EQ(model.classOffset, 18432);
+    feed({'Q'});
+    EXPECT_EQ(model.classOffset, 27648);
+    feed({'7'});
+    EXPECT_EQ(model.classOffset, 36864);
+    // Tab, line feed and carriage return lower the score like other bytes.
+    feed({'\t', '\n', '\r'});
+    EXPECT_EQ(model.textScore, 511);
+    EXPECT_EQ(model.classOffset, 0);
+    feed({0x01});
+    EXPECT_EQ(model.textScore, 0);
+    EXPECT_EQ(model.classOffset, 0);
+    feed(std::vector<uint8_t>(200, ' '));
+    EXPECT_LE(model.textScore, 1034);
+    EXPECT_GE(model.textScore, 1023);
+}
+
+TEST_F(ModelTest, ZeroInputFindsItsFirstMatchAtByteFive) {
+    const int expectedLen[] = {-1, -1, -1, -1, -1, 8, 16, 24, 32, 40, 48, 56, 56, 56};
+    for (int i = 0; i < 14; ++i) {
+        feed({0});
+        if (expectedLen[i] < 0) {
+            EXPECT_LT(model.matchPtr, 0) << "byte " << i;
+        } else {
+            EXPECT_GE(model.matchPtr, 0) << "byte " << i;
+            EXPECT_EQ(model.matchLen, expectedLen[i]) << "byte " << i;
+            EXPECT_EQ(model.matchFar, 0);
+        }
+    }
+}
+
+TEST_F(ModelTest, MatchDistanceClass) {
+    for (int distance : {1024, 1025}) {
+        vrk::initModel(0);
+        std::mt19937 rng{unsigned(distance)};
+        std::vector<uint8_t> block(distance);
+        for (uint8_t& b : block) b = uint8_t(rng());
+        feed(block);
+        std::vector<uint8_t> again(block.begin(), block.begin() + 8);
+        feed(again);
+        EXPECT_LT(model.matchPtr, 0) << "no match before the repeat's eighth byte";
+        feed({block[8]});
+        EXPECT_GE(model.matchPtr, 0) << distance;
+        EXPECT_EQ(model.matchFar, distance > 1024 ? 1 : 0) << distance;
+    }
+}
+
+TEST_F(ModelTest, WrongFirstBitEndsTheMatch) {
+    feed(std::vector<uint8_t>(12, 0));
+    ASSERT_GE(model.matchPtr, 0);
+    feed({0x80});  // the expected 0 fails at the first bit
+    EXPECT_LT(model.matchPtr, 0);
+}
+
+TEST(ContextAddressing, HashesSeeExactlyTheirOrder) {
+    auto base = [](const std::vector<uint8_t>& bytes, bool six) {
+        uint32_t h6 = 0, h4 = 0;
+        for (uint8_t b : bytes) {
+            h6 = vrk::nextHash6(h6, b);
+            h4 = vrk::nextHash4(h4, b);
+        }
+        return six ? vrk::hashBase6(h6, 3) : vrk::hashBase4(h4, 3);
+    };
+    std::vector<uint8_t> a = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+    std::vector<uint8_t> b = a;
+    b[2] = 99;  // seventh-last
+    EXPECT_EQ(base(a, true), base(b, true));
+    b = a;
+    b[3] = 99;  // sixth-last
+    EXPECT_NE(base(a, true), base(b, true));
+    b = a;
+    b[4] = 99;  // fifth-last
+    EXPECT_EQ(base(a, false), base(b, false));
+    b = a;
+    b[5] = 99;  // fourth-last
+    EXPECT_NE(base(a, false), base(b, false));
+    // The largest base at level 7 leaves the last node inside the slack.
+    EXPECT_EQ(vrk::hashBase4(0xFFFFFFFFu, 3), (1u << 29) - 1);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compressor/coding/stream_layout.h"
+#include "compressor/driver/run.h"
+#include "compressor/model/state_table.h"
+#include "temp_dir.h"
+
+namespace {
+
+// Each run goes into a child process: a run owns the program-wide state and
+// its memory for the rest of the process.
+#define RUN_IN_CHILD(statement) \
+    EXPECT_EXIT({ statement; exit(0); }, ::testing::ExitedWithCode(0), "")
+
+class StreamFormatTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string input = dir.file("input");
+    std::string packed = dir.file("packed");
+    std::string output = dir.file("output");
+};
+
+TEST_F(StreamFormatTest, EmptyInputIsSixBytesPerLevel) {
+    writeFile(input, {});
+    for (int level = 0; level < 8; ++level) {
+        RUN_IN_CHILD(vrk::runCompress(input.c_str(), packed.c_str(), uint8_t(level)));
+        std::vector<uint8_t> expected = {0x00, uint8_t(0xFF - 0x20 * level), 0xFF, 0xFF, 0xFF, 0x7F};
+        EXPECT_EQ(readFile(packed), expected) << "level " << level;
+        RUN_IN_CHILD(vrk::runDecompress(packed.c_str(), output.c_str()));
+        EXPECT_TRUE(readFile(output).empty());
+    }
+}
+
+TEST_F(StreamFormatTest, FilterFlagOddsFollowItsHistory) {
+    uint8_t map[4096];
+    memset(map, 255, sizeof map);
+    vrk::buildStateTable(map);
+    EXPECT_EQ(vrk::filterFlagOdds(0), 2048u);
+    EXPECT_EQ(vrk::filterFlagOdds(vrk::nextState(0, 0)), 1365u);
+    EXPECT_EQ(vrk::filterFlagOdds(vrk::nextState(0, 1)), 2730u);
+}
+
+std::vector<uint8_t> sampleBytes(size_t size) {
+    std::mt19937 rng{unsigned(size)};
+    std::vector<uint8_t> bytes(size);
+    const char* words[] = {"alpha ", "beta ", "gamma\n", "delta, ", "42 "};
+    for (size_t i = 0; i < size;) {
+        if (rng() % 3) {
+            for (const char* w = words[rng() % 5]; *w && i < size; ++w) bytes[i++] = uint8_t(*w);
+        } else {
+            bytes[i++] = uint8_t(rng());
+        }
+    }
+    return bytes;
+}
+
+TEST_F(StreamFormatTest, BytesAfterTheEndAreIgnored) {
+    std::vector<uint8_t> original = sampleBytes(70000);
+    writeFile(input, original);
+    RUN_IN_CHILD(vrk::runCompress(input.c_str(), packed.c_str(), 0));
+    std::vector<uint8_t> stream = readFile(packed);
+    for (int extra : {1, 3, 4, 100}) {
+        std::vector<uint8_t> extended = stream;
+        extended.insert(extended.end(), size_t(extra), uint8_t(0xA5));
+        writeFile(packed, extended);
+        RUN_IN_CHILD(vrk::runDecompress(packed.c_str(), output.c_str()));
+        EXPECT_EQ(readFile(output), original) << extra << " bytes appended";
+    }
+}
+
+TEST_F(StreamFormatTest, TruncatedStreamStopsAndRemovesTheOutput) {
+    std::vector<uint8_t> original = sampleBytes(200000);
+    writeFile(input, original);
+    RUN_IN_CHILD(vrk::runCompress(input.c_str(), packed.c_str(), 0));
+    std::vector<uint8_t> stream = readFile(packed);
+    for (size_t keep : {size_t(0), size_t(3), size_t(5), stream.size() / 2, stream.size() - 4}) {
+        writeFile(packed, std::vector<uint8_t>(stream.begin(), stream.begin() + long(keep)));
+        EXPECT_EXIT(vrk::runDecompress(packed.c_str(), output.c_str()), ::testing::ExitedWithCode(1),
+                    "Error: Unexpected end of compressed data!")
+            << "kept " << keep;
+        EXPECT_NE(access(output.c_str(), F_OK), 0) << "partial output left behind, kept " << keep;
+    }
+}
+
+TEST_F(StreamFormatTest, DamagedStreamNeverCrashes) {
+    std::vector<uint8_t> original = sampleBytes(150000);
+    writeFile(input, original);
+    RUN_IN_CHILD(vrk::runCompress(input.c_str(), packed.c_str(), 0));
+    std::vector<uint8_t> stream = readFile(packed);
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 12; ++trial) {
+        std::vector<uint8_t> damaged = stream;
+        for (int k = 0; k < 1 + trial; ++k) damaged[1 + rng() % (damaged.size() - 1)] ^= uint8_t(1 + rng() % 255);
+        writeFile(packed, damaged);
+        // Either a clean decode of something or a clean stop; never a signal.
+        EXPECT_EXIT(
+            {
+                vrk::runDecompress(packed.c_str(), output.c_str());
+                exit(0);
+            },
+            [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1); },
+            "")
+            << "trial " << trial;
+    }
+}
+
+}  // namespace
