@@ -14,21 +14,36 @@
 
 namespace vrk {
 
-inline void prefetchSlot(const void* address) { __builtin_prefetch(address, 1, 3); }
-
-// The slots of the next byte are known as soon as its hashes are: fetch
-// them while the coder finishes the current byte.
-inline void prefetchByteContexts(const ContextModel& m) {
-    prefetchSlot(m.hashTable + 2 * hashBase4(m.hash4, m.hashShift));
-    prefetchSlot(m.hashTable + 2 * hashBase6(m.hash6, m.hashShift));
-    prefetchSlot(m.matchTable + (m.matchHash >> m.matchShift));
-    prefetchSlot(m.Order2Table + (m.last4 & 0xFFFF) * NodeCount);
+// GCC 12 silently drops some __builtin_prefetch calls once several are
+// inlined together, so x86 gets the instruction directly.
+inline void prefetchSlot(const void* address) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address, 0, 3);
+#endif
 }
 
+// The slots of a byte are known as soon as the hashes after the byte before
+// it are: fetch them while the coder is still busy.
+inline void prefetchByteContexts(const ContextModel& m, uint32_t hash4, uint32_t hash6, uint32_t matchHash,
+                                 uint32_t last4) {
+    prefetchSlot(m.hashTable + 2 * hashBase4(hash4, m.hashShift));
+    prefetchSlot(m.hashTable + 2 * hashBase6(hash6, m.hashShift));
+    prefetchSlot(m.matchTable + (matchHash >> m.matchShift));
+    prefetchSlot(m.Order2Table + (last4 & 0xFFFF) * NodeCount);
+}
+
+// BitCoder::knowsByte: the byte is known before its bits are coded (the
+// compressing side), so the next byte's slots can be fetched a byte early.
 template <class BitCoder>
 inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     ContextModel& m = model;
     const uint32_t last4 = m.last4;
+    if constexpr (BitCoder::knowsByte) {
+        prefetchByteContexts(m, nextHash4(m.hash4, byte), nextHash6(m.hash6, byte), nextMatchHash(m.matchHash, byte),
+                             (last4 << 8) | byte);
+    }
     const uint8_t checkByte = uint8_t(last4);
     uint8_t* const cells4 = m.hashTable + 2 * hashBase4(m.hash4, m.hashShift);
     uint8_t* const cells6 = m.hashTable + 2 * hashBase6(m.hash6, m.hashShift);
@@ -120,7 +135,7 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     m.hash4 = nextHash4(m.hash4, decoded);
     m.matchHash = nextMatchHash(m.matchHash, decoded);
     m.last4 = (last4 << 8) | decoded;
-    prefetchByteContexts(m);
+    if constexpr (!BitCoder::knowsByte) prefetchByteContexts(m, m.hash4, m.hash6, m.matchHash, m.last4);
     return decoded;
 }
 

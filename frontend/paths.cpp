@@ -1,0 +1,38 @@
+#include "frontend/paths.h"
+
+namespace tarvrk {
+
+size_t lastSeparator(const PathConventions& paths, const std::string& path) {
+    for (size_t position = path.size(); position > 0; --position) {
+        if (path[position - 1] == paths.separator) return position;
+    }
+    return 0;
+}
+
+std::string folderOf(const PathConventions& paths, const std::string& path) {
+    return path.substr(0, lastSeparator(paths, path));
+}
+
+bool isArchiveName(const std::string& argument) {
+    static const char extension[] = ".tvrk";
+    const size_t length = sizeof extension - 1;
+    if (argument.size() < length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        char c = argument[argument.size() - length + i];
+        // Byte-wise folding: the console's code page may hold any bytes.
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != extension[i]) return false;
+    }
+    return true;
+}
+
+std::string tarOfArchive(const std::string& archive) {
+    return archive.substr(0, archive.size() - 4) + "tar";
+}
+
+std::string childPath(const PathConventions& paths, const std::string& path) {
+    if (path.empty() || (path[0] != '-' && path[0] != ':')) return path;
+    return std::string(".") + paths.separator + path;
+}
+
+}  // namespace tarvrk
