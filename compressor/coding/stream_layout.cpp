@@ -11,6 +11,7 @@ namespace vrk {
 namespace {
 
 struct EncoderPort {
+    static constexpr bool knowsByte = true;
     int codeBit(int bit, uint32_t p) {
         encodeBit(packedStream, bit, p);
         return bit;
@@ -18,6 +19,7 @@ struct EncoderPort {
 };
 
 struct DecoderPort {
+    static constexpr bool knowsByte = false;
     int codeBit(int, uint32_t p) { return decodeBit(packedStream, p); }
 };
 

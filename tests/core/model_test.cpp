@@ -14,6 +14,7 @@ using vrk::model;
 
 // Stands in for the coder: keeps the probabilities the model hands out.
 struct Recorder {
+    static constexpr bool knowsByte = true;
     std::vector<uint32_t> odds;
     int codeBit(int bit, uint32_t p) {
         odds.push_back(p);
