@@ -25,13 +25,22 @@ inline void prefetchSlot(const void* address) {
 }
 
 // The slots of a byte are known as soon as the hashes after the byte before
-// it are: fetch them while the coder is still busy.
+// it are: fetch them while the coder is still busy. A hashed context spans
+// 510 bytes and the order-2 row 255, so every line of them is fetched.
 inline void prefetchByteContexts(const ContextModel& m, uint32_t hash4, uint32_t hash6, uint32_t matchHash,
                                  uint32_t last4) {
-    prefetchSlot(m.hashTable + 2 * hashBase4(hash4, m.hashShift));
-    prefetchSlot(m.hashTable + 2 * hashBase6(hash6, m.hashShift));
+    const uint8_t* cells4 = m.hashTable + 2 * hashBase4(hash4, m.hashShift);
+    const uint8_t* cells6 = m.hashTable + 2 * hashBase6(hash6, m.hashShift);
+    const uint8_t* order2 = m.Order2Table + (last4 & 0xFFFF) * NodeCount;
     prefetchSlot(m.matchTable + (matchHash >> m.matchShift));
-    prefetchSlot(m.Order2Table + (last4 & 0xFFFF) * NodeCount);
+    for (int offset = 0; offset < 2 * NodeCount; offset += 64) {
+        prefetchSlot(cells4 + offset);
+        prefetchSlot(cells6 + offset);
+    }
+    for (int offset = 0; offset < NodeCount; offset += 64) prefetchSlot(order2 + offset);
+    prefetchSlot(cells4 + 2 * NodeCount - 1);
+    prefetchSlot(cells6 + 2 * NodeCount - 1);
+    prefetchSlot(order2 + NodeCount - 1);
 }
 
 // BitCoder::knowsByte: the byte is known before its bits are coded (the
