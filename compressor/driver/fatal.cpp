@@ -10,11 +10,14 @@ namespace vrk {
 
 namespace {
 const char* outputToRemove = nullptr;
+FatalHook fatalHook = nullptr;
 }
 
 void setOutputToRemove(const char* path) { outputToRemove = path; }
+void setFatalHook(FatalHook hook) { fatalHook = hook; }
 
 void stopWithError(const char* message) {
+    if (fatalHook) fatalHook(message);
     fprintf(stderr, "Error: %s!\n", message);
     // Never leave a half-written file behind that looks like a result.
     if (outputToRemove) remove(outputToRemove);

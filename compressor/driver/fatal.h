@@ -9,6 +9,11 @@ namespace vrk {
 // file and ends the process with status 1.
 [[noreturn]] void stopWithError(const char* message);
 
+// Fuzzers run many decodes in one process: a hook replaces the exit. It gets
+// the message and must not return (it jumps back to the fuzz loop).
+using FatalHook = void (*)(const char* message);
+void setFatalHook(FatalHook hook);
+
 // Heap allocation that stops with "Can't allocate memory" on failure.
 void* allocOrStop(size_t size);
 void* allocFilledOrStop(size_t size, uint8_t value);

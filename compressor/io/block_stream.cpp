@@ -32,23 +32,29 @@ int readWholeBlock(BlockStream& stream) {
 
 }  // namespace
 
-void open(BlockStream& stream, int flags, const char* path) {
+void openHandle(BlockStream& stream, int flags, FILE* handle) {
     stream.lastCount = 0;
     stream.cursor = stream.buffer;
     stream.limit = stream.buffer;
     stream.doneBytes = 0;
     stream.modeFlags = flags;
     stream.inputEnded = false;
+    stream.handle = handle;
     if (flags & StreamFilter) resetFilterState();
+    if (flags & StreamRead) refill(stream);
+}
+
+void open(BlockStream& stream, int flags, const char* path) {
+    const bool standard = isStandardStreamPath(path);
+    FILE* handle;
     if (flags & StreamRead) {
-        stream.handle = isStandardStreamPath(path) ? stdin : fopen(path, "rb");
-        if (!stream.handle) stopWithError(FileError);
-        refill(stream);
+        handle = standard ? stdin : fopen(path, "rb");
     } else {
-        stream.handle = isStandardStreamPath(path) ? stdout : fopen(path, "wb");
-        if (!stream.handle) stopWithError(FileError);
-        if (!isStandardStreamPath(path)) setOutputToRemove(path);
+        handle = standard ? stdout : fopen(path, "wb");
     }
+    if (!handle) stopWithError(FileError);
+    if (!(flags & StreamRead) && !standard) setOutputToRemove(path);
+    openHandle(stream, flags, handle);
 }
 
 void refill(BlockStream& stream) {

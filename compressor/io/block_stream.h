@@ -44,6 +44,8 @@ extern BlockStream plainStream;
 extern PackedStream packedStream;
 
 void open(BlockStream& stream, int flags, const char* path);
+// Same as open, on a handle the caller has already opened (fuzzing, tests).
+void openHandle(BlockStream& stream, int flags, FILE* handle);
 void refill(BlockStream& stream);
 void flush(BlockStream& stream);
 void close(BlockStream& stream);
