@@ -4,23 +4,41 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <csignal>
+#include <initializer_list>
+
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace vrk {
 
 namespace {
-const char* outputToRemove = nullptr;
+const char* volatile outputToRemove = nullptr;
 FatalHook fatalHook = nullptr;
 }
 
 void setOutputToRemove(const char* path) { outputToRemove = path; }
 void setFatalHook(FatalHook hook) { fatalHook = hook; }
 
+namespace {
+void removeOutputAndDie(int signalNumber) {
+    const char* path = outputToRemove;
+    if (path) unlink(path);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+}  // namespace
+
+void removeOutputOnInterrupt() {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, removeOutputAndDie);
+}
+
 void stopWithError(const char* message) {
     if (fatalHook) fatalHook(message);
     fprintf(stderr, "Error: %s!\n", message);
     // Never leave a half-written file behind that looks like a result.
-    if (outputToRemove) remove(outputToRemove);
+    const char* path = outputToRemove;
+    if (path) remove(path);
     exit(1);
 }
 

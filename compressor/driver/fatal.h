@@ -9,6 +9,10 @@ namespace vrk {
 // file and ends the process with status 1.
 [[noreturn]] void stopWithError(const char* message);
 
+// On SIGINT, SIGTERM or SIGHUP, removes the started output file before the
+// process dies of the signal, as a fatal error would.
+void removeOutputOnInterrupt();
+
 // Fuzzers run many decodes in one process: a hook replaces the exit. It gets
 // the message and must not return (it jumps back to the fuzz loop).
 using FatalHook = void (*)(const char* message);

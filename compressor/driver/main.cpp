@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "compressor/driver/command_line.h"
+#include "compressor/driver/fatal.h"
 #include "compressor/driver/run.h"
 #include "compressor/filters/block_filters.h"
 
 int main(int argc, char** argv) {
     // A closed output pipe must surface as a failed write, not kill us silently.
     signal(SIGPIPE, SIG_IGN);
+    vrk::removeOutputOnInterrupt();
     vrk::buildEstimatorTables();
     vrk::printBanner();
     vrk::CommandLine line = vrk::parseCommandLine(argc, argv);
