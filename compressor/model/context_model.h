@@ -59,7 +59,7 @@ constexpr int FixedHistoryBytes = 4;  // hold 0, 1, 2, 3 before the ring
 struct ContextModel {
     // Level-sized heap blocks.
     uint8_t* hashTable;     // 2-byte HashCells: state, check byte
-    uint32_t* matchTable;   // last position of each eight-byte hash
+    uint32_t* matchTable;   // last position of each eight-byte hash, ^ 0xC0C0C0C0
     uint8_t* historyBlock;  // four fixed bytes, then the HistoryRing
     uint8_t* ring;          // historyBlock + 4
     uint32_t ringSize;      // H

@@ -12,6 +12,9 @@ constexpr int32_t MatchFarDistance = 1024;
 constexpr int32_t MatchLenCap = 64;        // eight whole bytes predicted
 constexpr int32_t MatchLenContinue = 56;   // ... then it continues from seven
 constexpr uint32_t MatchContextBase = 32;  // contexts 0..31 are count estimates
+// Every entry starts as 0xC0C0C0C0. Entries are stored XORed with it, so the
+// table starts as untouched zero pages instead of being filled at start-up.
+constexpr uint32_t MatchEntryStart = 0xC0C0C0C0u;
 
 struct MatchState {
     int32_t ptr;  // ring index of the next expected byte; negative: no match
@@ -25,8 +28,8 @@ struct MatchState {
 inline void matchByteStart(const ContextModel& m, MatchState& s, uint32_t matchHash) {
     uint32_t n = m.position;
     uint32_t* entry = m.matchTable + (matchHash >> m.matchShift);
-    uint32_t f = *entry;
-    *entry = n;
+    uint32_t f = *entry ^ MatchEntryStart;
+    *entry = n ^ MatchEntryStart;
     if (s.ptr < 0) {
         int32_t d = int32_t(n - f);
         if (d >= int32_t(m.ringSize)) return;

@@ -24,6 +24,7 @@ int reportedMemoryMiB(int level) {
 namespace {
 
 int allocatedLevel = -1;
+int modelRuns = 0;
 
 void allocateLevelMemory(ContextModel& m, int level) {
     const uint64_t entries = matchTableEntries(level);
@@ -31,10 +32,10 @@ void allocateLevelMemory(ContextModel& m, int level) {
     if (allocatedLevel == level) {
         // A second run in the same process (tests) starts from fresh tables.
         memset(m.hashTable, 0, hashBytes);
-        memset(m.matchTable, 0xC0, size_t(entries * 4));
+        memset(m.matchTable, 0, size_t(entries * 4));
     } else {
         m.hashTable = static_cast<uint8_t*>(allocFilledOrStop(hashBytes, 0));
-        m.matchTable = static_cast<uint32_t*>(allocFilledOrStop(size_t(entries * 4), 0xC0));
+        m.matchTable = static_cast<uint32_t*>(allocFilledOrStop(size_t(entries * 4), 0));
         m.historyBlock = static_cast<uint8_t*>(allocOrStop(size_t(entries * 4) + HistoryExtraBytes));
         allocatedLevel = level;
     }
@@ -89,11 +90,16 @@ void initModel(int level) {
     m.ReciprocalTable[0] = 0;
     for (uint32_t j = 1; j < 4096; ++j) m.ReciprocalTable[j] = (0x80000000u / j + 128) >> 8;
 
-    memset(m.Order1Table, 0, sizeof m.Order1Table);
-    memset(m.Order2Table, 0, sizeof m.Order2Table);
-    memset(m.Sparse2Table, 0, sizeof m.Sparse2Table);
-    memset(m.Sparse3Table, 0, sizeof m.Sparse3Table);
-    memset(m.Sparse4Table, 0, sizeof m.Sparse4Table);
+    // The direct tables are program-wide and start zeroed; clearing them
+    // again would touch 17 MB at every start. Only a second run in the same
+    // process (tests) needs it.
+    if (modelRuns++ > 0) {
+        memset(m.Order1Table, 0, sizeof m.Order1Table);
+        memset(m.Order2Table, 0, sizeof m.Order2Table);
+        memset(m.Sparse2Table, 0, sizeof m.Sparse2Table);
+        memset(m.Sparse3Table, 0, sizeof m.Sparse3Table);
+        memset(m.Sparse4Table, 0, sizeof m.Sparse4Table);
+    }
 
     m.position = 0;
     m.matchPtr = -1;
