@@ -11,8 +11,8 @@ namespace tarvrk {
 extern const char* const compressorCommand;
 
 // archiver u -ttar {base}.tar {item}
-ArgumentList addCommand(const PathConventions& paths, const std::string& archiver,
-                        const std::string& archiveBase, const std::string& item);
+ArgumentList addCommand(const PathConventions& paths, const std::string& archiver, const std::string& archiveBase,
+                        const std::string& item);
 
 // vrk {base}.tar {base}.tvrk
 ArgumentList compressCommand(const PathConventions& paths, const std::string& archiveBase);
@@ -22,7 +22,6 @@ ArgumentList restoreCommand(const PathConventions& paths, const std::string& arc
 
 // archiver x -o{folder} {stem}tar; without the switch when the archive has no
 // folder, since an empty -o is refused and the current folder is meant.
-ArgumentList unpackCommand(const PathConventions& paths, const std::string& archiver,
-                           const std::string& archive);
+ArgumentList unpackCommand(const PathConventions& paths, const std::string& archiver, const std::string& archive);
 
 }  // namespace tarvrk

@@ -8,18 +8,23 @@ namespace {
 
 const char* archiverStatusMeaning(int status) {
     switch (status) {
-        case -1: return "Could not be started";
-        case 2: return "Fatal error";
-        case 7: return "Command line error";
-        case 8: return "Not enough memory";
-        case 255: return "Stopped by the user";
-        default: return nullptr;
+        case -1:
+            return "Could not be started";
+        case 2:
+            return "Fatal error";
+        case 7:
+            return "Command line error";
+        case 8:
+            return "Not enough memory";
+        case 255:
+            return "Stopped by the user";
+        default:
+            return nullptr;
     }
 }
 
 std::string failureMessage(const char* program, int status, const char* meaning) {
-    std::string message = std::string("ERROR: ") + program + " returned error code " +
-                          std::to_string(status);
+    std::string message = std::string("ERROR: ") + program + " returned error code " + std::to_string(status);
     if (meaning) message += std::string(" (") + meaning + ")";
     return message + ".";
 }

@@ -50,14 +50,13 @@ std::optional<int> extractArchive(FlowState& flow) {
     const std::string tar = tarOfArchive(flow.currentItem);
     // Restoring would overwrite this file and unpacking would then delete it.
     if (fileExists(platform, tar)) {
-        return finish(flow, "ERROR: \"" + tar + "\" already exists; move it away to extract \"" +
-                                flow.currentItem + "\".", 1);
+        return finish(
+            flow, "ERROR: \"" + tar + "\" already exists; move it away to extract \"" + flow.currentItem + "\".", 1);
     }
     const int restored = runCommand(platform, restoreCommand(platform.paths, flow.currentItem));
     if (restored != 0) return finish(flow, compressorFailureMessage(restored), restored);
 
-    flow.lastStatus = runCommand(platform,
-                                 unpackCommand(platform.paths, flow.archiverCommand, flow.currentItem));
+    flow.lastStatus = runCommand(platform, unpackCommand(platform.paths, flow.archiverCommand, flow.currentItem));
     if (!archiverSucceeded(flow.lastStatus)) {
         return finish(flow, archiverFailureMessage(flow.lastStatus), flow.lastStatus);
     }
@@ -75,13 +74,11 @@ int extractArchives(FlowState& flow) {
 int compressItems(FlowState& flow) {
     const Platform& platform = *flow.platform;
     const std::string first = argumentAt(flow, 1);
-    flow.archiveBase = argumentAt(flow, 2).empty()
-                           ? first
-                           : folderOf(platform.paths, first) + "Archive";
+    flow.archiveBase = argumentAt(flow, 2).empty() ? first : folderOf(platform.paths, first) + "Archive";
     flow.currentItem = first;
     do {
-        flow.lastStatus = runCommand(platform, addCommand(platform.paths, flow.archiverCommand,
-                                                          flow.archiveBase, flow.currentItem));
+        flow.lastStatus =
+            runCommand(platform, addCommand(platform.paths, flow.archiverCommand, flow.archiveBase, flow.currentItem));
         if (!archiverSucceeded(flow.lastStatus)) {
             return finish(flow, archiverFailureMessage(flow.lastStatus), flow.lastStatus);
         }

@@ -26,9 +26,7 @@ bool isArchiveName(const std::string& argument) {
     return true;
 }
 
-std::string tarOfArchive(const std::string& archive) {
-    return archive.substr(0, archive.size() - 4) + "tar";
-}
+std::string tarOfArchive(const std::string& archive) { return archive.substr(0, archive.size() - 4) + "tar"; }
 
 std::string childPath(const PathConventions& paths, const std::string& path) {
     if (path.empty() || (path[0] != '-' && path[0] != ':')) return path;

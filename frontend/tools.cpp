@@ -14,13 +14,10 @@ std::string notFoundMessage(const std::string& displayName, const PathConvention
 
 }  // namespace
 
-bool fileExists(const Platform& platform, const std::string& path) {
-    return platform.entryExists(path);
-}
+bool fileExists(const Platform& platform, const std::string& path) { return platform.entryExists(path); }
 
 void addDefaultArchiverFolder(const Platform& platform) {
-    const std::string value = platform.readEnvironment(pathVariable) +
-                              platform.paths.pathListSeparator +
+    const std::string value = platform.readEnvironment(pathVariable) + platform.paths.pathListSeparator +
                               platform.paths.defaultArchiverFolder;
     platform.writeEnvironment(pathVariable, value);
 }
@@ -55,13 +52,9 @@ bool locateArchiver(const Platform& platform, std::string* command) {
     return false;
 }
 
-bool locateCompressor(const Platform& platform) {
-    return findInPath(platform, compressorCommand);
-}
+bool locateCompressor(const Platform& platform) { return findInPath(platform, compressorCommand); }
 
-int runCommand(const Platform& platform, const ArgumentList& arguments) {
-    return platform.startAndWait(arguments);
-}
+int runCommand(const Platform& platform, const ArgumentList& arguments) { return platform.startAndWait(arguments); }
 
 std::string archiverNotFoundMessage(const PathConventions& paths) {
     return notFoundMessage(std::string("7z") + paths.programSuffix + "\" or \"7za", paths);

@@ -25,8 +25,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 }
 
 void printBanner() {
-    fprintf(stderr, "\nVRK%c 1.26b (%s), lossless context-model file compressor, TEST version\n\n", 'x',
-            __DATE__);
+    fprintf(stderr, "\nVRK%c 1.26b (%s), lossless context-model file compressor, TEST version\n\n", 'x', __DATE__);
 }
 
 void printUsage() {

@@ -9,7 +9,7 @@ enum class RunMode { Usage = 0, Decompress = 1, Compress = 2 };
 struct CommandLine {
     RunMode mode;
     uint8_t modelLevel;
-    const char* inputPath;   // nullptr when the usage text is shown
+    const char* inputPath;  // nullptr when the usage text is shown
     const char* outputPath;
 };
 

@@ -1,21 +1,20 @@
 #include "compressor/driver/fatal.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <csignal>
 #include <initializer_list>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace vrk {
 
 namespace {
 const char* volatile outputToRemove = nullptr;
 FatalHook fatalHook = nullptr;
-}
+}  // namespace
 
 void setOutputToRemove(const char* path) { outputToRemove = path; }
 void setFatalHook(FatalHook hook) { fatalHook = hook; }

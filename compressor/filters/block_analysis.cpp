@@ -37,213 +37,204 @@ constexpr bool FiltersOff = true;
 constexpr bool FiltersOff = false;
 #endif
 
-bool rowWidthHolds(const uint8_t* data, int w) {
-  return rowCost(data, w / 3) / 110 >= rowCost(data, w) / 100;
-}
+bool rowWidthHolds(const uint8_t* data, int w) { return rowCost(data, w / 3) / 110 >= rowCost(data, w) / 100; }
 
 // Percent of the block length saved by the candidate.
-int32_t savingPercent(int32_t raw, int32_t filtered, int length) {
-  return (raw - filtered) * 100 / length;
-}
+int32_t savingPercent(int32_t raw, int32_t filtered, int length) { return (raw - filtered) * 100 / length; }
 
 bool tryWords16(uint8_t* buffer, int length, int32_t raw, int s, int phase) {
-  uint8_t* scratch = filterState.scratch;
-  std::memcpy(scratch, buffer, length);
-  delta16Forward(scratch + phase, (length - phase) / 2, s / 2);
-  if (savingPercent(raw, estimateCompressedSize(scratch, length), length) <= Words16MinSaving)
-    return false;
-  transposeForward(buffer, scratch, length, s);
-  return true;
+    uint8_t* scratch = filterState.scratch;
+    std::memcpy(scratch, buffer, length);
+    delta16Forward(scratch + phase, (length - phase) / 2, s / 2);
+    if (savingPercent(raw, estimateCompressedSize(scratch, length), length) <= Words16MinSaving) return false;
+    transposeForward(buffer, scratch, length, s);
+    return true;
 }
 
 bool tryByteStride(uint8_t* buffer, int length, int32_t raw, int s) {
-  uint8_t* scratch = filterState.scratch;
-  transposeDeltaForward(scratch, buffer, length, s);
-  if (savingPercent(raw, estimateCompressedSize(scratch, length), length) <= ByteStrideMinSaving)
-    return false;
-  std::memcpy(buffer, scratch, length);
-  return true;
+    uint8_t* scratch = filterState.scratch;
+    transposeDeltaForward(scratch, buffer, length, s);
+    if (savingPercent(raw, estimateCompressedSize(scratch, length), length) <= ByteStrideMinSaving) return false;
+    std::memcpy(buffer, scratch, length);
+    return true;
 }
 
 // Returns the row width used (0 for none), or -1 when the block is better
 // left as read.
 int tryPixels24(uint8_t* buffer, int length, int32_t raw, int phase) {
-  FilterState& st = filterState;
-  // Only full blocks are images wide enough for the row search's samples.
-  int w = length == BlockBytes ? findRowWidth(buffer + phase) : 0;
+    FilterState& st = filterState;
+    // Only full blocks are images wide enough for the row search's samples.
+    int w = length == BlockBytes ? findRowWidth(buffer + phase) : 0;
 
-  std::memcpy(st.pixelWork, buffer, length);
-  pixelDecorrelate(st.pixelWork + phase, length - phase);
-  transposeDeltaForward(st.scratch, st.pixelWork, length, 3);
-  int32_t best = estimateCompressedSize(st.scratch, length);
+    std::memcpy(st.pixelWork, buffer, length);
+    pixelDecorrelate(st.pixelWork + phase, length - phase);
+    transposeDeltaForward(st.scratch, st.pixelWork, length, 3);
+    int32_t best = estimateCompressedSize(st.scratch, length);
 
-  if (w != 0) {
-    // The first rows are predicted from the previous block's tail, seen
-    // with the current block's pixel alignment.
-    pixelDecorrelate(st.history + phase, TailBytes - phase);
-    paethForward(st.pixelWork, length, w);
-    transposeForward(st.scratch2, st.pixelWork, length, 3);
-    const int32_t withRows = estimateCompressedSize(st.scratch2, length);
-    if (best < withRows) {
-      w = 0;
-    } else {
-      best = withRows;
+    if (w != 0) {
+        // The first rows are predicted from the previous block's tail, seen
+        // with the current block's pixel alignment.
+        pixelDecorrelate(st.history + phase, TailBytes - phase);
+        paethForward(st.pixelWork, length, w);
+        transposeForward(st.scratch2, st.pixelWork, length, 3);
+        const int32_t withRows = estimateCompressedSize(st.scratch2, length);
+        if (best < withRows) {
+            w = 0;
+        } else {
+            best = withRows;
+        }
     }
-  }
 
-  const int32_t factor = w > 0 ? RowPixelFactor : PixelFactor;
-  if (best * factor / 100 >= raw) return -1;
-  std::memcpy(buffer, w > 0 ? st.scratch2 : st.scratch, length);
-  return w;
+    const int32_t factor = w > 0 ? RowPixelFactor : PixelFactor;
+    if (best * factor / 100 >= raw) return -1;
+    std::memcpy(buffer, w > 0 ? st.scratch2 : st.scratch, length);
+    return w;
 }
 
 }  // namespace
 
 bool looksLikeX86(const uint8_t* x, int length) {
-  int calls = 0;
-  for (int i = 0; i <= length - 65; ++i) {
-    if (x[i] == 0x4D && x[i + 1] == 0x5A && x86HeaderQualifies(x + i)) return true;
-    if ((x[i] == 0xE8 || x[i] == 0xE9) && (x[i + 4] == 0x00 || x[i + 4] == 0xFF)) ++calls;
-  }
-  return calls >= length / 150;
+    int calls = 0;
+    for (int i = 0; i <= length - 65; ++i) {
+        if (x[i] == 0x4D && x[i + 1] == 0x5A && x86HeaderQualifies(x + i)) return true;
+        if ((x[i] == 0xE8 || x[i] == 0xE9) && (x[i + 4] == 0x00 || x[i + 4] == 0xFF)) ++calls;
+    }
+    return calls >= length / 150;
 }
 
 int32_t strideDistance(const uint8_t* x, int n, int k) {
-  int32_t sum = 0;
-  for (int j = StrideSkip; j < n; ++j) sum += std::abs(x[j] - x[j - k]);
-  return sum;
+    int32_t sum = 0;
+    for (int j = StrideSkip; j < n; ++j) sum += std::abs(x[j] - x[j - k]);
+    return sum;
 }
 
 int findStride(const uint8_t* block, int n) {
-  // A later stride must be about 5 % better to replace an earlier one.
-  int32_t best = 1 << 30;
-  int s = 0;
-  for (int k = 2; k <= MaxStride; ++k) {
-    const int32_t d = strideDistance(block, n, k);
-    if (d / 95 < best / 100) {
-      best = d;
-      s = k;
+    // A later stride must be about 5 % better to replace an earlier one.
+    int32_t best = 1 << 30;
+    int s = 0;
+    for (int k = 2; k <= MaxStride; ++k) {
+        const int32_t d = strideDistance(block, n, k);
+        if (d / 95 < best / 100) {
+            best = d;
+            s = k;
+        }
     }
-  }
-  if (strideDistance(block, n, 1) / 100 < best / 80) s = 1;
-  return s;
+    if (strideDistance(block, n, 1) / 100 < best / 80) s = 1;
+    return s;
 }
 
 int pickWordPhase(const uint8_t* x, int half, int s) {
-  int32_t even = 1;
-  int32_t odd = 1;
-  for (int j = s; j < half - 1; j += 2) {
-    even += std::abs(x[j] - x[j - s]);
-    odd += std::abs(x[j + 1] - x[j + 1 - s]);
-  }
-  if (even / odd + odd / even < 2) return 2;  // differ, but less than twofold
-  return even < odd ? 1 : 0;
+    int32_t even = 1;
+    int32_t odd = 1;
+    for (int j = s; j < half - 1; j += 2) {
+        even += std::abs(x[j] - x[j - s]);
+        odd += std::abs(x[j + 1] - x[j + 1 - s]);
+    }
+    if (even / odd + odd / even < 2) return 2;  // differ, but less than twofold
+    return even < odd ? 1 : 0;
 }
 
 bool lowNibbleNoise(const uint8_t* x, int half, int s, int phase) {
-  int32_t noise = s;
-  for (int j = s; j < half; j += 2)
-    noise += std::abs((x[phase + j] & 15) - (x[phase + j - s] & 15));
-  return noise / 240 > half / 100;
+    int32_t noise = s;
+    for (int j = s; j < half; j += 2) noise += std::abs((x[phase + j] & 15) - (x[phase + j - s] & 15));
+    return noise / 240 > half / 100;
 }
 
 int findPixelPhase(const uint8_t* x, int n) {
-  int32_t sums[3] = {0, 0, 0};
-  for (int j = PixelPhaseSkip; j <= n - 3; ++j) {
-    sums[j % 3] += std::abs(x[j] - x[j + 1]) + std::abs(x[j] - x[j + 2]) +
-                   std::abs(x[j + 1] - x[j + 2]);
-  }
-  int phase = 0;
-  for (int k = 1; k < 3; ++k)
-    if (sums[k] < sums[phase]) phase = k;
-  return phase;
+    int32_t sums[3] = {0, 0, 0};
+    for (int j = PixelPhaseSkip; j <= n - 3; ++j) {
+        sums[j % 3] += std::abs(x[j] - x[j + 1]) + std::abs(x[j] - x[j + 2]) + std::abs(x[j + 1] - x[j + 2]);
+    }
+    int phase = 0;
+    for (int k = 1; k < 3; ++k)
+        if (sums[k] < sums[phase]) phase = k;
+    return phase;
 }
 
 bool pixelsLookSmooth(const uint8_t* block, int n, int phase) {
-  uint8_t* scratch = filterState.scratch;
-  std::memcpy(scratch, block + phase, n);
-  pixelDecorrelate(scratch, n);
-  int32_t change = 0;
-  for (int k = 24; k < n; ++k) change += std::abs(scratch[k] - scratch[k - 3]);
-  return change / n < 25;
+    uint8_t* scratch = filterState.scratch;
+    std::memcpy(scratch, block + phase, n);
+    pixelDecorrelate(scratch, n);
+    int32_t change = 0;
+    for (int k = 24; k < n; ++k) change += std::abs(scratch[k] - scratch[k - 3]);
+    return change / n < 25;
 }
 
 int32_t rowCost(const uint8_t* d, int w) {
-  const int r = rowStride(w);
-  int32_t cost = 0;
-  for (int i = 0; i <= RowSampleLast; i += RowSampleStep)
-    cost += std::abs(d[i] - d[i + 3] - d[i + r] + d[i + r + 3]);
-  return cost;
+    const int r = rowStride(w);
+    int32_t cost = 0;
+    for (int i = 0; i <= RowSampleLast; i += RowSampleStep) cost += std::abs(d[i] - d[i + 3] - d[i + r] + d[i + r + 3]);
+    return cost;
 }
 
 int findRowWidth(const uint8_t* data) {
-  FilterState& st = filterState;
-  if (st.lastRowWidth != 0 && rowWidthHolds(data, st.lastRowWidth)) return st.lastRowWidth;
-  int bestWidth = 0;
-  int32_t bestCost = INT32_MAX;
-  for (int w = MinRowWidth; w <= MaxRowWidth; ++w) {
-    const int32_t cost = rowCost(data, w);
-    if (cost <= bestCost) {  // ties go to the wider row
-      bestCost = cost;
-      bestWidth = w;
+    FilterState& st = filterState;
+    if (st.lastRowWidth != 0 && rowWidthHolds(data, st.lastRowWidth)) return st.lastRowWidth;
+    int bestWidth = 0;
+    int32_t bestCost = INT32_MAX;
+    for (int w = MinRowWidth; w <= MaxRowWidth; ++w) {
+        const int32_t cost = rowCost(data, w);
+        if (cost <= bestCost) {  // ties go to the wider row
+            bestCost = cost;
+            bestWidth = w;
+        }
     }
-  }
-  if (!rowWidthHolds(data, bestWidth)) return 0;
-  st.lastRowWidth = bestWidth;
-  return bestWidth;
+    if (!rowWidthHolds(data, bestWidth)) return 0;
+    st.lastRowWidth = bestWidth;
+    return bestWidth;
 }
 
 void analyseAndFilterBlock(uint8_t* buffer, int length, FilterCode& code) {
-  code = 0;
-  // A block this short leaves the state alone too.
-  if (FiltersOff || length < MinFilteredLength) return;
+    code = 0;
+    // A block this short leaves the state alone too.
+    if (FiltersOff || length < MinFilteredLength) return;
 
-  FilterState& st = filterState;
-  st.x86Base = static_cast<int32_t>(static_cast<uint32_t>(st.x86Base) + X86BaseStep);
-  std::memcpy(st.history, st.savedTail, TailBytes);
-  std::memcpy(st.savedTail, buffer + TailStart, TailBytes);
+    FilterState& st = filterState;
+    st.x86Base = static_cast<int32_t>(static_cast<uint32_t>(st.x86Base) + X86BaseStep);
+    std::memcpy(st.history, st.savedTail, TailBytes);
+    std::memcpy(st.savedTail, buffer + TailStart, TailBytes);
 
-  // x86 is taken on statistics alone.
-  if (looksLikeX86(buffer, length)) {
-    code = makeFilterCode(FilterKind::X86Calls, 0, 0);
-    x86Forward(buffer, length, st.x86Base);
-    return;
-  }
-
-  const int quarter = length / 4;
-  const int s = findStride(buffer, quarter);
-  FilterKind kind = FilterKind::None;
-  int phase = 0;
-  if (s >= 2) {
-    kind = FilterKind::ByteStride;
-    if (s % 2 == 0) {
-      const int half = length / 2;
-      phase = pickWordPhase(buffer, half, s);
-      if (phase != 2 && lowNibbleNoise(buffer, half, s, phase)) kind = FilterKind::Words16;
+    // x86 is taken on statistics alone.
+    if (looksLikeX86(buffer, length)) {
+        code = makeFilterCode(FilterKind::X86Calls, 0, 0);
+        x86Forward(buffer, length, st.x86Base);
+        return;
     }
-  }
-  if (s == 1 || s == 3) {
-    phase = findPixelPhase(buffer, quarter);
-    if (pixelsLookSmooth(buffer, quarter, phase)) kind = FilterKind::Pixels24;
-  }
-  if (kind == FilterKind::None) return;
 
-  const int32_t raw = estimateCompressedSize(buffer, length);
-  switch (kind) {
-    case FilterKind::Words16:
-      if (tryWords16(buffer, length, raw, s, phase)) code = makeFilterCode(kind, phase, s);
-      break;
-    case FilterKind::ByteStride:
-      if (tryByteStride(buffer, length, raw, s)) code = makeFilterCode(kind, phase, s);
-      break;
-    case FilterKind::Pixels24: {
-      const int w = tryPixels24(buffer, length, raw, phase);
-      if (w >= 0) code = makeFilterCode(kind, phase, w);
-      break;
+    const int quarter = length / 4;
+    const int s = findStride(buffer, quarter);
+    FilterKind kind = FilterKind::None;
+    int phase = 0;
+    if (s >= 2) {
+        kind = FilterKind::ByteStride;
+        if (s % 2 == 0) {
+            const int half = length / 2;
+            phase = pickWordPhase(buffer, half, s);
+            if (phase != 2 && lowNibbleNoise(buffer, half, s, phase)) kind = FilterKind::Words16;
+        }
     }
-    default:
-      break;
-  }
+    if (s == 1 || s == 3) {
+        phase = findPixelPhase(buffer, quarter);
+        if (pixelsLookSmooth(buffer, quarter, phase)) kind = FilterKind::Pixels24;
+    }
+    if (kind == FilterKind::None) return;
+
+    const int32_t raw = estimateCompressedSize(buffer, length);
+    switch (kind) {
+        case FilterKind::Words16:
+            if (tryWords16(buffer, length, raw, s, phase)) code = makeFilterCode(kind, phase, s);
+            break;
+        case FilterKind::ByteStride:
+            if (tryByteStride(buffer, length, raw, s)) code = makeFilterCode(kind, phase, s);
+            break;
+        case FilterKind::Pixels24: {
+            const int w = tryPixels24(buffer, length, raw, phase);
+            if (w >= 0) code = makeFilterCode(kind, phase, w);
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 }  // namespace vrk

@@ -19,119 +19,118 @@ constexpr int LiteralSymbols = 256;
 constexpr int32_t RescaleTotal = 1024;
 
 struct FrequencyTable {
-  int16_t counts[LiteralSymbols];
-  int32_t total;
+    int16_t counts[LiteralSymbols];
+    int32_t total;
 };
 
 // Reused by every call. hashHead is never cleared: a stale entry either
 // names a position not yet reached or fails the three-byte comparison.
 struct EstimatorWork {
-  uint16_t hashHead[8192];
-  uint16_t hashChain[65536];
-  FrequencyTable lengthFreq;
-  FrequencyTable bucketFreq;
-  FrequencyTable literalFreq;
+    uint16_t hashHead[8192];
+    uint16_t hashChain[65536];
+    FrequencyTable lengthFreq;
+    FrequencyTable bucketFreq;
+    FrequencyTable literalFreq;
 };
 
 EstimatorWork estimatorWork;
 
 void resetCounts(FrequencyTable& table, int symbols) {
-  for (int k = 0; k < symbols; ++k) table.counts[k] = 1;
-  table.total = symbols;
+    for (int k = 0; k < symbols; ++k) table.counts[k] = 1;
+    table.total = symbols;
 }
 
 uint32_t hashOf3(const uint8_t* p) {
-  const uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
-  return ((v * 0xCB79E46Du) >> 11) & 0x1FFF;
+    const uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
+    return ((v * 0xCB79E46Du) >> 11) & 0x1FFF;
 }
 
 // Distance class: 1 for the nearest four, else floor(log2(dist)).
 int distanceClass(int dist) {
-  if (dist < 4) return 1;
-  int m = 0;
-  while ((dist >> (m + 1)) != 0) ++m;
-  return m;
+    if (dist < 4) return 1;
+    int m = 0;
+    while ((dist >> (m + 1)) != 0) ++m;
+    return m;
 }
 
 }  // namespace
 
 void buildEstimatorTables() {
-  for (int t = 1; t < 1024; ++t) recipTable[t] = ((1 << 30) / t + 512) >> 10;
-  const double ln2 = std::log(2.0);
-  for (int p = 1; p < 4096; ++p) {
-    const double scaled = std::log(4096.0 / p) * 256.0;
-    costTable[p] = static_cast<int16_t>(scaled / ln2);
-  }
+    for (int t = 1; t < 1024; ++t) recipTable[t] = ((1 << 30) / t + 512) >> 10;
+    const double ln2 = std::log(2.0);
+    for (int p = 1; p < 4096; ++p) {
+        const double scaled = std::log(4096.0 / p) * 256.0;
+        costTable[p] = static_cast<int16_t>(scaled / ln2);
+    }
 }
 
 int32_t symbolCost(int16_t* counts, int32_t& total, int symbols, int s) {
-  const int32_t cnt = counts[s];
-  counts[s] = static_cast<int16_t>(cnt + 1);
-  const uint32_t p = (static_cast<uint32_t>(cnt) * static_cast<uint32_t>(recipTable[total])) >> 8;
-  const int32_t cost = costTable[p];
-  if (++total == RescaleTotal) {
-    int32_t sum = 0;
-    for (int k = 0; k < symbols; ++k) {
-      counts[k] = static_cast<int16_t>(counts[k] - (counts[k] >> 1));
-      sum += counts[k];
+    const int32_t cnt = counts[s];
+    counts[s] = static_cast<int16_t>(cnt + 1);
+    const uint32_t p = (static_cast<uint32_t>(cnt) * static_cast<uint32_t>(recipTable[total])) >> 8;
+    const int32_t cost = costTable[p];
+    if (++total == RescaleTotal) {
+        int32_t sum = 0;
+        for (int k = 0; k < symbols; ++k) {
+            counts[k] = static_cast<int16_t>(counts[k] - (counts[k] >> 1));
+            sum += counts[k];
+        }
+        total = sum;
     }
-    total = sum;
-  }
-  return cost;
+    return cost;
 }
 
 int32_t estimateCompressedSize(const uint8_t* data, int length) {
-  EstimatorWork& w = estimatorWork;
-  resetCounts(w.lengthFreq, LengthSymbols);
-  resetCounts(w.bucketFreq, BucketSymbols);
-  resetCounts(w.literalFreq, LiteralSymbols);
-  uint32_t acc = 0;  // in 1/256 bit
-  int skip = 0;
-  int dist = 0;
+    EstimatorWork& w = estimatorWork;
+    resetCounts(w.lengthFreq, LengthSymbols);
+    resetCounts(w.bucketFreq, BucketSymbols);
+    resetCounts(w.literalFreq, LiteralSymbols);
+    uint32_t acc = 0;  // in 1/256 bit
+    int skip = 0;
+    int dist = 0;
 
-  for (int i = 0; i < length; ++i) {
-    const uint8_t* p = data + i;
-    const uint32_t h = hashOf3(p);
-    const uint32_t prev = w.hashHead[h];
-    w.hashHead[h] = static_cast<uint16_t>(i);
-    const bool sameStart = prev < static_cast<uint32_t>(i) && data[prev] == p[0] &&
-                           data[prev + 1] == p[1] && data[prev + 2] == p[2];
-    w.hashChain[i] = sameStart ? static_cast<uint16_t>(prev) : 0;
+    for (int i = 0; i < length; ++i) {
+        const uint8_t* p = data + i;
+        const uint32_t h = hashOf3(p);
+        const uint32_t prev = w.hashHead[h];
+        w.hashHead[h] = static_cast<uint16_t>(i);
+        const bool sameStart =
+            prev < static_cast<uint32_t>(i) && data[prev] == p[0] && data[prev + 1] == p[1] && data[prev + 2] == p[2];
+        w.hashChain[i] = sameStart ? static_cast<uint16_t>(prev) : 0;
 
-    if (skip > 0) {
-      --skip;
-      continue;
-    }
-
-    // Greedy: the longest match among the nearest candidates; an equal
-    // length never replaces a nearer one.
-    int best = 1;
-    uint32_t cand = w.hashChain[i];
-    for (int tries = 0; tries < MaxCandidates && cand != 0; ++tries) {
-      const uint8_t* q = data + cand;
-      if (q[best] == p[best]) {
-        int l = 3;  // the chain guarantees the first three bytes
-        while (l < MaxMatch && q[l] == p[l]) ++l;
-        if (l > best) {
-          best = l;
-          dist = i - static_cast<int>(cand) - 1;
-          if (best == MaxMatch) break;
+        if (skip > 0) {
+            --skip;
+            continue;
         }
-      }
-      cand = w.hashChain[cand];
-    }
 
-    acc += symbolCost(w.lengthFreq.counts, w.lengthFreq.total, LengthSymbols, best - 1);
-    if (best == 1) {
-      acc += symbolCost(w.literalFreq.counts, w.literalFreq.total, LiteralSymbols, p[0]);
-    } else {
-      const int m = distanceClass(dist);
-      acc += symbolCost(w.bucketFreq.counts, w.bucketFreq.total, BucketSymbols, m - 1) +
-             256 * m;
+        // Greedy: the longest match among the nearest candidates; an equal
+        // length never replaces a nearer one.
+        int best = 1;
+        uint32_t cand = w.hashChain[i];
+        for (int tries = 0; tries < MaxCandidates && cand != 0; ++tries) {
+            const uint8_t* q = data + cand;
+            if (q[best] == p[best]) {
+                int l = 3;  // the chain guarantees the first three bytes
+                while (l < MaxMatch && q[l] == p[l]) ++l;
+                if (l > best) {
+                    best = l;
+                    dist = i - static_cast<int>(cand) - 1;
+                    if (best == MaxMatch) break;
+                }
+            }
+            cand = w.hashChain[cand];
+        }
+
+        acc += symbolCost(w.lengthFreq.counts, w.lengthFreq.total, LengthSymbols, best - 1);
+        if (best == 1) {
+            acc += symbolCost(w.literalFreq.counts, w.literalFreq.total, LiteralSymbols, p[0]);
+        } else {
+            const int m = distanceClass(dist);
+            acc += symbolCost(w.bucketFreq.counts, w.bucketFreq.total, BucketSymbols, m - 1) + 256 * m;
+        }
+        skip = best - 1;
     }
-    skip = best - 1;
-  }
-  return static_cast<int32_t>(acc >> 11);
+    return static_cast<int32_t>(acc >> 11);
 }
 
 }  // namespace vrk

@@ -22,39 +22,37 @@ constexpr int MinFilteredLength = 128;
 constexpr uint32_t X86BaseStep = 65536;
 
 enum class FilterKind : int32_t {
-  None = 0,
-  X86Calls = 1,
-  Words16 = 2,
-  Pixels24 = 3,
-  ByteStride = 4,
+    None = 0,
+    X86Calls = 1,
+    Words16 = 2,
+    Pixels24 = 3,
+    ByteStride = 4,
 };
 
 constexpr FilterCode makeFilterCode(FilterKind kind, int phase, int parameter) {
-  return static_cast<int32_t>(kind) + 16 * phase + 256 * parameter;
+    return static_cast<int32_t>(kind) + 16 * phase + 256 * parameter;
 }
 constexpr int filterKindOf(FilterCode code) { return code & 15; }
 constexpr int filterPhaseOf(FilterCode code) { return (code >> 4) & 15; }
 // Unsigned, so that a damaged negative code reads as a huge parameter.
-constexpr uint32_t filterParameterOf(FilterCode code) {
-  return static_cast<uint32_t>(code) >> 8;
-}
+constexpr uint32_t filterParameterOf(FilterCode code) { return static_cast<uint32_t>(code) >> 8; }
 
 struct FilterState {
-  int32_t x86Base;
-  int32_t lastRowWidth;
-  // The most recent block's unfiltered tail (bytes TailStart..65535).
-  uint8_t savedTail[TailBytes];
-  // history is followed directly by pixelWork, so the row predictor reads
-  // the previous block through negative offsets of pixelWork.
-  uint8_t pixelArea[TailBytes + BlockBytes];
-  uint8_t* const history = pixelArea;
-  uint8_t* const pixelWork = pixelArea + TailBytes;
-  uint8_t scratch[BlockBytes + SpareBytes];
-  uint8_t scratch2[BlockBytes + SpareBytes];
+    int32_t x86Base;
+    int32_t lastRowWidth;
+    // The most recent block's unfiltered tail (bytes TailStart..65535).
+    uint8_t savedTail[TailBytes];
+    // history is followed directly by pixelWork, so the row predictor reads
+    // the previous block through negative offsets of pixelWork.
+    uint8_t pixelArea[TailBytes + BlockBytes];
+    uint8_t* const history = pixelArea;
+    uint8_t* const pixelWork = pixelArea + TailBytes;
+    uint8_t scratch[BlockBytes + SpareBytes];
+    uint8_t scratch2[BlockBytes + SpareBytes];
 
-  FilterState() = default;
-  FilterState(const FilterState&) = delete;
-  FilterState& operator=(const FilterState&) = delete;
+    FilterState() = default;
+    FilterState(const FilterState&) = delete;
+    FilterState& operator=(const FilterState&) = delete;
 };
 
 // The one instance; the compressor analyses, the decompressor restores.

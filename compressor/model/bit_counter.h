@@ -10,14 +10,10 @@ constexpr uint16_t CounterLimit = 4093;
 constexpr uint16_t CounterHalved = 2049;
 
 // 5-bit probability of a 1: index into the second stage.
-inline uint32_t counterProb5(const BitCounter& c) {
-    return (uint32_t(c.sum) * model.ReciprocalTable[c.total]) >> 18;
-}
+inline uint32_t counterProb5(const BitCounter& c) { return (uint32_t(c.sum) * model.ReciprocalTable[c.total]) >> 18; }
 
 // 12-bit probability of a 1 for the coder, 1..4095 for every reachable counter.
-inline uint32_t counterProb12(const BitCounter& c) {
-    return (uint32_t(c.sum) * model.ReciprocalTable[c.total]) >> 11;
-}
+inline uint32_t counterProb12(const BitCounter& c) { return (uint32_t(c.sum) * model.ReciprocalTable[c.total]) >> 11; }
 
 // A bit weighs 4 against a start of 9; at the limit both fields halve.
 inline void updateCounter(BitCounter& c, int bit) {

@@ -64,8 +64,8 @@ struct ContextModel {
     uint8_t* ring;          // historyBlock + 4
     uint32_t ringSize;      // H
     uint32_t ringMask;
-    int hashShift;          // 10 - level
-    int matchShift;         // 32 - log2(match table entries)
+    int hashShift;   // 10 - level
+    int matchShift;  // 32 - log2(match table entries)
 
     // Per-stream state.
     uint32_t position;

@@ -83,7 +83,8 @@ void initModel(int level) {
     for (int j = 0; j < 512; ++j) {
         for (int i = 0; i < 512; ++i) m.CountRatioTable[i + 512 * j] = uint8_t(((i + 1) * 32) / (j + 2));
     }
-    fillCounters(m.Stage1Table3, 32768, [](int i) { return (3 * (i >> 10) + 2 * ((i >> 5) & 31) + (i & 31)) / 24 + 1; });
+    fillCounters(m.Stage1Table3, 32768,
+                 [](int i) { return (3 * (i >> 10) + 2 * ((i >> 5) & 31) + (i & 31)) / 24 + 1; });
     fillCounters(m.Stage1Table2, 4096, [](int i) { return (2 * (i >> 6) + (i & 63)) / 24 + 1; });
     fillCounters(m.Stage1Table1, 64, [](int i) { return (i >> 3) + 1; });
     fillCounters(m.Stage2Table, Stage2Size, [](int i) { return ((i & 31) >> 2) + 1; });

@@ -1,9 +1,9 @@
+#include "compressor/driver/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "compressor/driver/command_line.h"
 
 using vrk::RunMode;
 

@@ -23,7 +23,7 @@ struct Recorder {
 };
 
 class ModelTest : public ::testing::Test {
-protected:
+  protected:
     Recorder recorder;
     void SetUp() override { vrk::initModel(0); }
     void feed(const std::vector<uint8_t>& bytes) {

@@ -1,9 +1,10 @@
+#include "compressor/coding/range_coder.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "compressor/coding/range_coder.h"
 #include "compressor/driver/fatal.h"
 #include "temp_dir.h"
 
@@ -11,12 +12,10 @@ namespace {
 
 using vrk::packedStream;
 
-std::vector<uint8_t> writtenSoFar() {
-    return std::vector<uint8_t>(packedStream.buffer, packedStream.cursor);
-}
+std::vector<uint8_t> writtenSoFar() { return std::vector<uint8_t>(packedStream.buffer, packedStream.cursor); }
 
 class RangeCoderTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::string path = dir.file("coded");
     void startWriting() {
@@ -49,8 +48,8 @@ TEST_F(RangeCoderTest, ShiftLowCarryAndPendingBytes) {
     };
     const Case cases[] = {
         {0x80000000u | 0x00123456u, {0x13, 0x00, 0x00}, 0},  // carry raises cache, FFs wrap to 00
-        {0x12345678u, {0x12, 0xFF, 0xFF}, 0},                 // settled without carry
-        {0x7F800000u, {}, 3},                                 // top byte 0xFF: held back
+        {0x12345678u, {0x12, 0xFF, 0xFF}, 0},                // settled without carry
+        {0x7F800000u, {}, 3},                                // top byte 0xFF: held back
         {0x7FFFFFFFu, {}, 3},
     };
     for (const Case& c : cases) {
@@ -77,9 +76,15 @@ std::vector<CodedBit> randomBits(unsigned seed, int count) {
     for (int i = 0; i < count; ++i) {
         uint32_t p;
         switch (rng() % 4) {
-            case 0: p = 1 + rng() % 4095; break;
-            case 1: p = rng() % 2 ? 1 : 4095; break;  // the extremes stress the carry path
-            default: p = rng() % 2 ? 4000 + rng() % 96 : 1 + rng() % 96; break;
+            case 0:
+                p = 1 + rng() % 4095;
+                break;
+            case 1:
+                p = rng() % 2 ? 1 : 4095;
+                break;  // the extremes stress the carry path
+            default:
+                p = rng() % 2 ? 4000 + rng() % 96 : 1 + rng() % 96;
+                break;
         }
         // Mostly the likely outcome, sometimes the unlikely one.
         int likely = p >= 2048 ? 1 : 0;

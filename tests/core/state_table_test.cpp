@@ -1,8 +1,8 @@
+#include "compressor/model/state_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "compressor/model/state_table.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ struct StateRow {
 };
 
 class StateTableTest : public ::testing::Test {
-protected:
+  protected:
     uint8_t map[4096];
     void SetUp() override {
         memset(map, 255, sizeof map);
@@ -23,11 +23,11 @@ protected:
 
 TEST_F(StateTableTest, KnownRows) {
     const StateRow rows[] = {
-        {0, 1, 196, 16, 32, 0},        {1, 2, 195, 5, 10, 512},      {2, 3, 195, 3, 6, 1024},
-        {3, 4, 195, 2, 4, 1536},       {5, 6, 113, 1, 2, 2560},      {56, 56, 57, 0, 0, 28672},
-        {57, 58, 111, 2, 5, 7681},     {113, 114, 116, 11, 22, 1537}, {116, 113, 112, 20, 41, 1538},
+        {0, 1, 196, 16, 32, 0},        {1, 2, 195, 5, 10, 512},        {2, 3, 195, 3, 6, 1024},
+        {3, 4, 195, 2, 4, 1536},       {5, 6, 113, 1, 2, 2560},        {56, 56, 57, 0, 0, 28672},
+        {57, 58, 111, 2, 5, 7681},     {113, 114, 116, 11, 22, 1537},  {116, 113, 112, 20, 41, 1538},
         {130, 129, 131, 29, 58, 7694}, {185, 182, 185, 31, 62, 29240}, {195, 113, 116, 16, 32, 1025},
-        {196, 195, 197, 26, 53, 513},  {197, 195, 198, 28, 57, 1026}, {251, 130, 251, 31, 63, 28728},
+        {196, 195, 197, 26, 53, 513},  {197, 195, 198, 28, 57, 1026},  {251, 130, 251, 31, 63, 28728},
     };
     for (const StateRow& r : rows) {
         const vrk::StateEntry& e = StateTable[r.state];

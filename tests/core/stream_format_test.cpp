@@ -14,10 +14,15 @@ namespace {
 // Each run goes into a child process: a run owns the program-wide state and
 // its memory for the rest of the process.
 #define RUN_IN_CHILD(statement) \
-    EXPECT_EXIT({ statement; exit(0); }, ::testing::ExitedWithCode(0), "")
+    EXPECT_EXIT(                \
+        {                       \
+            statement;          \
+            exit(0);            \
+        },                      \
+        ::testing::ExitedWithCode(0), "")
 
 class StreamFormatTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::string input = dir.file("input");
     std::string packed = dir.file("packed");
@@ -102,8 +107,7 @@ TEST_F(StreamFormatTest, DamagedStreamNeverCrashes) {
                 vrk::runDecompress(packed.c_str(), output.c_str());
                 exit(0);
             },
-            [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1); },
-            "")
+            [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1); }, "")
             << "trial " << trial;
     }
 }

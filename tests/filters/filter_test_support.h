@@ -19,8 +19,8 @@ constexpr int Spare = 64;
 Bytes streamBuffer(const uint8_t* data, int length);
 
 struct FilteredBlock {
-  Bytes bytes;  // the block as the analysis left it (length bytes)
-  FilterCode code;
+    Bytes bytes;  // the block as the analysis left it (length bytes)
+    FilterCode code;
 };
 
 // Compressing side: reset, then analyse 64 KiB blocks in order (the last

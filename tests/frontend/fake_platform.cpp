@@ -33,9 +33,7 @@ std::string readEnvironment(const char* name) {
     return found == fake.environment.end() ? std::string() : found->second;
 }
 
-void writeEnvironment(const char* name, const std::string& value) {
-    fake.environment[name] = value;
-}
+void writeEnvironment(const char* name, const std::string& value) { fake.environment[name] = value; }
 
 bool entryExists(const std::string& path) {
     fake.probes.push_back(path);
@@ -51,9 +49,8 @@ bool removeFile(const std::string& path) {
 
 Platform fakePlatform(const PathConventions& paths) {
     fake = FakeSystem();
-    return Platform{paths,           clearConsole,     writeConsole, hasKeyboard,
-                    waitForKey,      startAndWait,     readEnvironment,
-                    writeEnvironment, entryExists,     removeFile};
+    return Platform{paths,        clearConsole,    writeConsole,     hasKeyboard, waitForKey,
+                    startAndWait, readEnvironment, writeEnvironment, entryExists, removeFile};
 }
 
 std::string joined(const ArgumentList& arguments) {

@@ -1,8 +1,9 @@
 // The whole run on a fake system: which children run with which arguments,
 // what is deleted, what is printed, and how the run ends.
+#include "frontend/flow.h"
+
 #include <gtest/gtest.h>
 
-#include "frontend/flow.h"
 #include "frontend/platform/conventions.h"
 #include "tests/frontend/fake_platform.h"
 
@@ -36,7 +37,7 @@ struct FlowCase {
     Lines runs;                 // the children, arguments joined by '|'
     Lines removed;
     int exitStatus;
-    const char* message;        // of the error ending; "" for success
+    const char* message;  // of the error ending; "" for success
 };
 
 void check(const FlowCase& c) {
@@ -58,47 +59,97 @@ void check(const FlowCase& c) {
 
 TEST(Flow, Compress) {
     const FlowCase cases[] = {
-        {"one folder: tar and archive beside it", {"D:\\work\\photos"}, {},  {},
-         {"7z|u|-ttar|D:\\work\\photos.tar|D:\\work\\photos",
-          "vrk|D:\\work\\photos.tar|D:\\work\\photos.tvrk"},
-         {"D:\\work\\photos.tar"}, 0, ""},
+        {"one folder: tar and archive beside it",
+         {"D:\\work\\photos"},
+         {},
+         {},
+         {"7z|u|-ttar|D:\\work\\photos.tar|D:\\work\\photos", "vrk|D:\\work\\photos.tar|D:\\work\\photos.tvrk"},
+         {"D:\\work\\photos.tar"},
+         0,
+         ""},
         {"a second argument names the Archive; later archives are passed over",
-         {"D:\\a\\x.txt", "D:\\a\\old.tvrk"}, {}, {},
-         {"7z|u|-ttar|D:\\a\\Archive.tar|D:\\a\\x.txt",
-          "vrk|D:\\a\\Archive.tar|D:\\a\\Archive.tvrk"},
-         {"D:\\a\\Archive.tar"}, 0, ""},
+         {"D:\\a\\x.txt", "D:\\a\\old.tvrk"},
+         {},
+         {},
+         {"7z|u|-ttar|D:\\a\\Archive.tar|D:\\a\\x.txt", "vrk|D:\\a\\Archive.tar|D:\\a\\Archive.tvrk"},
+         {"D:\\a\\Archive.tar"},
+         0,
+         ""},
         {"items without a folder give Archive in the current folder",
-         {"a.txt", "b.txt", "C:\\c dir\\c.bin"}, {}, {},
-         {"7z|u|-ttar|Archive.tar|a.txt", "7z|u|-ttar|Archive.tar|b.txt",
-          "7z|u|-ttar|Archive.tar|C:\\c dir\\c.bin", "vrk|Archive.tar|Archive.tvrk"},
-         {"Archive.tar"}, 0, ""},
-        {"an item ending in a backslash: .tar and .tvrk inside it", {"D:\\pics\\"}, {}, {},
+         {"a.txt", "b.txt", "C:\\c dir\\c.bin"},
+         {},
+         {},
+         {"7z|u|-ttar|Archive.tar|a.txt", "7z|u|-ttar|Archive.tar|b.txt", "7z|u|-ttar|Archive.tar|C:\\c dir\\c.bin",
+          "vrk|Archive.tar|Archive.tvrk"},
+         {"Archive.tar"},
+         0,
+         ""},
+        {"an item ending in a backslash: .tar and .tvrk inside it",
+         {"D:\\pics\\"},
+         {},
+         {},
          {"7z|u|-ttar|D:\\pics\\.tar|D:\\pics\\", "vrk|D:\\pics\\.tar|D:\\pics\\.tvrk"},
-         {"D:\\pics\\.tar"}, 0, ""},
-        {"an empty argument ends the list and leaves one item", {"D:\\a\\1", "", "D:\\a\\3"}, {},
-         {}, {"7z|u|-ttar|D:\\a\\1.tar|D:\\a\\1", "vrk|D:\\a\\1.tar|D:\\a\\1.tvrk"},
-         {"D:\\a\\1.tar"}, 0, ""},
-        {"a tar there before is updated and deleted", {"D:\\w\\p"}, {}, {"D:\\w\\p.tar"},
+         {"D:\\pics\\.tar"},
+         0,
+         ""},
+        {"an empty argument ends the list and leaves one item",
+         {"D:\\a\\1", "", "D:\\a\\3"},
+         {},
+         {},
+         {"7z|u|-ttar|D:\\a\\1.tar|D:\\a\\1", "vrk|D:\\a\\1.tar|D:\\a\\1.tvrk"},
+         {"D:\\a\\1.tar"},
+         0,
+         ""},
+        {"a tar there before is updated and deleted",
+         {"D:\\w\\p"},
+         {},
+         {"D:\\w\\p.tar"},
          {"7z|u|-ttar|D:\\w\\p.tar|D:\\w\\p", "vrk|D:\\w\\p.tar|D:\\w\\p.tvrk"},
-         {"D:\\w\\p.tar"}, 0, ""},
-        {"7-Zip's warning (1) lets the run go on", {"D:\\a\\x", "D:\\a\\gone"}, {0, 1}, {},
+         {"D:\\w\\p.tar"},
+         0,
+         ""},
+        {"7-Zip's warning (1) lets the run go on",
+         {"D:\\a\\x", "D:\\a\\gone"},
+         {0, 1},
+         {},
          {"7z|u|-ttar|D:\\a\\Archive.tar|D:\\a\\x", "7z|u|-ttar|D:\\a\\Archive.tar|D:\\a\\gone",
           "vrk|D:\\a\\Archive.tar|D:\\a\\Archive.tvrk"},
-         {"D:\\a\\Archive.tar"}, 0, ""},
+         {"D:\\a\\Archive.tar"},
+         0,
+         ""},
         {"7-Zip fatal error on the second of three items: tar stays, no vrk",
-         {"D:\\a\\1", "D:\\a\\2", "D:\\a\\3"}, {0, 2}, {},
+         {"D:\\a\\1", "D:\\a\\2", "D:\\a\\3"},
+         {0, 2},
+         {},
          {"7z|u|-ttar|D:\\a\\Archive.tar|D:\\a\\1", "7z|u|-ttar|D:\\a\\Archive.tar|D:\\a\\2"},
-         {}, 2, "ERROR: 7-Zip returned error code 2 (Fatal error)."},
-        {"vrk fails: the tar is kept", {"D:\\a\\x"}, {0, 1}, {},
-         {"7z|u|-ttar|D:\\a\\x.tar|D:\\a\\x", "vrk|D:\\a\\x.tar|D:\\a\\x.tvrk"}, {}, 1,
+         {},
+         2,
+         "ERROR: 7-Zip returned error code 2 (Fatal error)."},
+        {"vrk fails: the tar is kept",
+         {"D:\\a\\x"},
+         {0, 1},
+         {},
+         {"7z|u|-ttar|D:\\a\\x.tar|D:\\a\\x", "vrk|D:\\a\\x.tar|D:\\a\\x.tvrk"},
+         {},
+         1,
          "ERROR: vrk returned error code 1."},
-        {"vrk could not be started", {"D:\\a\\x"}, {0, -1}, {},
-         {"7z|u|-ttar|D:\\a\\x.tar|D:\\a\\x", "vrk|D:\\a\\x.tar|D:\\a\\x.tvrk"}, {}, 1,
+        {"vrk could not be started",
+         {"D:\\a\\x"},
+         {0, -1},
+         {},
+         {"7z|u|-ttar|D:\\a\\x.tar|D:\\a\\x", "vrk|D:\\a\\x.tar|D:\\a\\x.tvrk"},
+         {},
+         1,
          "ERROR: vrk returned error code -1 (Could not be started)."},
-        {"paths are passed whole, quotes and all", {"D:\\a\\say \"hi\" & bye"}, {}, {},
+        {"paths are passed whole, quotes and all",
+         {"D:\\a\\say \"hi\" & bye"},
+         {},
+         {},
          {"7z|u|-ttar|D:\\a\\say \"hi\" & bye.tar|D:\\a\\say \"hi\" & bye",
           "vrk|D:\\a\\say \"hi\" & bye.tar|D:\\a\\say \"hi\" & bye.tvrk"},
-         {"D:\\a\\say \"hi\" & bye.tar"}, 0, ""},
+         {"D:\\a\\say \"hi\" & bye.tar"},
+         0,
+         ""},
     };
     for (const FlowCase& c : cases) check(c);
 }
@@ -117,45 +168,88 @@ TEST(Flow, EveryArchiverFailureEndsTheRunWithItsOwnMessage) {
         {137, 137, "ERROR: 7-Zip returned error code 137."},
     };
     for (const auto& f : failures) {
-        check({"add", {"D:\\a\\x"}, {f.status}, {}, {"7z|u|-ttar|D:\\a\\x.tar|D:\\a\\x"}, {},
-               f.exitStatus, f.message});
-        check({"unpack", {"D:\\a\\x.tvrk", "D:\\b\\y.tvrk"}, {0, f.status}, {},
-               {"vrk|d|D:\\a\\x.tvrk|D:\\a\\x.tar", "7z|x|-oD:\\a\\|D:\\a\\x.tar"}, {},
-               f.exitStatus, f.message});
+        check({"add", {"D:\\a\\x"}, {f.status}, {}, {"7z|u|-ttar|D:\\a\\x.tar|D:\\a\\x"}, {}, f.exitStatus, f.message});
+        check({"unpack",
+               {"D:\\a\\x.tvrk", "D:\\b\\y.tvrk"},
+               {0, f.status},
+               {},
+               {"vrk|d|D:\\a\\x.tvrk|D:\\a\\x.tar", "7z|x|-oD:\\a\\|D:\\a\\x.tar"},
+               {},
+               f.exitStatus,
+               f.message});
     }
 }
 
 TEST(Flow, Extract) {
     const FlowCase cases[] = {
-        {"an upper-case archive", {"D:\\in\\PHOTOS.TVRK"}, {}, {},
+        {"an upper-case archive",
+         {"D:\\in\\PHOTOS.TVRK"},
+         {},
+         {},
          {"vrk|d|D:\\in\\PHOTOS.TVRK|D:\\in\\PHOTOS.tar", "7z|x|-oD:\\in\\|D:\\in\\PHOTOS.tar"},
-         {"D:\\in\\PHOTOS.tar"}, 0, ""},
+         {"D:\\in\\PHOTOS.tar"},
+         0,
+         ""},
         {"several archives, each into its own folder; items passed over",
-         {"D:\\a\\one.tvrk", "D:\\a\\notes.txt", "D:\\b\\two.tvrk"}, {}, {},
+         {"D:\\a\\one.tvrk", "D:\\a\\notes.txt", "D:\\b\\two.tvrk"},
+         {},
+         {},
          {"vrk|d|D:\\a\\one.tvrk|D:\\a\\one.tar", "7z|x|-oD:\\a\\|D:\\a\\one.tar",
           "vrk|d|D:\\b\\two.tvrk|D:\\b\\two.tar", "7z|x|-oD:\\b\\|D:\\b\\two.tar"},
-         {"D:\\a\\one.tar", "D:\\b\\two.tar"}, 0, ""},
-        {"an archive without a folder is unpacked into the current folder", {"photos.tvrk"}, {},
-         {}, {"vrk|d|photos.tvrk|photos.tar", "7z|x|photos.tar"}, {"photos.tar"}, 0, ""},
-        {"7-Zip's warning (1) lets the run go on", {"D:\\a\\1.tvrk", "D:\\a\\2.TvRk"}, {0, 1}, {},
-         {"vrk|d|D:\\a\\1.tvrk|D:\\a\\1.tar", "7z|x|-oD:\\a\\|D:\\a\\1.tar",
-          "vrk|d|D:\\a\\2.TvRk|D:\\a\\2.tar", "7z|x|-oD:\\a\\|D:\\a\\2.tar"},
-         {"D:\\a\\1.tar", "D:\\a\\2.tar"}, 0, ""},
+         {"D:\\a\\one.tar", "D:\\b\\two.tar"},
+         0,
+         ""},
+        {"an archive without a folder is unpacked into the current folder",
+         {"photos.tvrk"},
+         {},
+         {},
+         {"vrk|d|photos.tvrk|photos.tar", "7z|x|photos.tar"},
+         {"photos.tar"},
+         0,
+         ""},
+        {"7-Zip's warning (1) lets the run go on",
+         {"D:\\a\\1.tvrk", "D:\\a\\2.TvRk"},
+         {0, 1},
+         {},
+         {"vrk|d|D:\\a\\1.tvrk|D:\\a\\1.tar", "7z|x|-oD:\\a\\|D:\\a\\1.tar", "vrk|d|D:\\a\\2.TvRk|D:\\a\\2.tar",
+          "7z|x|-oD:\\a\\|D:\\a\\2.tar"},
+         {"D:\\a\\1.tar", "D:\\a\\2.tar"},
+         0,
+         ""},
         {"a tar that is there already is left alone and nothing runs",
-         {"D:\\in\\photos.tvrk"}, {}, {"D:\\in\\photos.tar"}, {}, {}, 1,
+         {"D:\\in\\photos.tvrk"},
+         {},
+         {"D:\\in\\photos.tar"},
+         {},
+         {},
+         1,
          "ERROR: \"D:\\in\\photos.tar\" already exists; move it away to extract "
          "\"D:\\in\\photos.tvrk\"."},
         {"the check comes for each archive in its turn",
-         {"D:\\a\\one.tvrk", "D:\\b\\two.tvrk"}, {}, {"D:\\b\\two.tar"},
+         {"D:\\a\\one.tvrk", "D:\\b\\two.tvrk"},
+         {},
+         {"D:\\b\\two.tar"},
          {"vrk|d|D:\\a\\one.tvrk|D:\\a\\one.tar", "7z|x|-oD:\\a\\|D:\\a\\one.tar"},
-         {"D:\\a\\one.tar"}, 1,
+         {"D:\\a\\one.tar"},
+         1,
          "ERROR: \"D:\\b\\two.tar\" already exists; move it away to extract "
          "\"D:\\b\\two.tvrk\"."},
-        {"vrk fails: no unpacking, the tar stays", {"D:\\a\\x.tvrk", "D:\\a\\y.tvrk"}, {1}, {},
-         {"vrk|d|D:\\a\\x.tvrk|D:\\a\\x.tar"}, {}, 1, "ERROR: vrk returned error code 1."},
-        {"an empty argument ends the list", {"D:\\a\\1.tvrk", "", "D:\\a\\2.tvrk"}, {}, {},
-         {"vrk|d|D:\\a\\1.tvrk|D:\\a\\1.tar", "7z|x|-oD:\\a\\|D:\\a\\1.tar"}, {"D:\\a\\1.tar"},
-         0, ""},
+        {"vrk fails: no unpacking, the tar stays",
+         {"D:\\a\\x.tvrk", "D:\\a\\y.tvrk"},
+         {1},
+         {},
+         {"vrk|d|D:\\a\\x.tvrk|D:\\a\\x.tar"},
+         {},
+         1,
+         "ERROR: vrk returned error code 1."},
+        {"an empty argument ends the list",
+         {"D:\\a\\1.tvrk", "", "D:\\a\\2.tvrk"},
+         {},
+         {},
+         {"vrk|d|D:\\a\\1.tvrk|D:\\a\\1.tar", "7z|x|-oD:\\a\\|D:\\a\\1.tar"},
+         {"D:\\a\\1.tar"},
+         0,
+         ""},
     };
     for (const FlowCase& c : cases) check(c);
 }
@@ -168,14 +262,22 @@ TEST(Flow, EndingsBeforeAnythingRuns) {
         const char* message;
         bool compressorSought;
     } cases[] = {
-        {"no arguments", {}, {"C:\\Bin\\7z.exe", "C:\\Bin\\vrk.exe"},
-         "ERROR: No files or folders to compress.", false},
-        {"an empty first argument", {"", "D:\\a\\x"}, {"C:\\Bin\\7z.exe", "C:\\Bin\\vrk.exe"},
-         "ERROR: No files or folders to compress.", false},
-        {"no 7-Zip: the compressor is not looked for", {"D:\\a\\x"}, {"C:\\Bin\\vrk.exe"},
-         "ERROR: Could not find \"7z.exe\" or \"7za.exe\" in the path.", false},
-        {"no compressor, whichever the direction", {"D:\\a\\x.tvrk"}, {"C:\\Bin\\7za.exe"},
-         "ERROR: Could not find \"vrk.exe\" in the path.", true},
+        {"no arguments", {}, {"C:\\Bin\\7z.exe", "C:\\Bin\\vrk.exe"}, "ERROR: No files or folders to compress.", false},
+        {"an empty first argument",
+         {"", "D:\\a\\x"},
+         {"C:\\Bin\\7z.exe", "C:\\Bin\\vrk.exe"},
+         "ERROR: No files or folders to compress.",
+         false},
+        {"no 7-Zip: the compressor is not looked for",
+         {"D:\\a\\x"},
+         {"C:\\Bin\\vrk.exe"},
+         "ERROR: Could not find \"7z.exe\" or \"7za.exe\" in the path.",
+         false},
+        {"no compressor, whichever the direction",
+         {"D:\\a\\x.tvrk"},
+         {"C:\\Bin\\7za.exe"},
+         "ERROR: Could not find \"vrk.exe\" in the path.",
+         true},
     };
     for (const auto& c : cases) {
         const Platform platform = fakePlatform(windowsConventions);
@@ -228,9 +330,9 @@ TEST(Flow, LinuxConventions) {
     fake.environment["PATH"] = "/usr/bin";
     fake.entries = {"/usr/lib/p7zip/7z", "/usr/bin/vrk"};
     EXPECT_EQ(0, runTarVrk(platform, {"-sdel", "/home/u/b c", "/home/u/o.tvrk"}));
-    EXPECT_EQ((Lines{"7z|u|-ttar|Archive.tar|./-sdel", "7z|u|-ttar|Archive.tar|/home/u/b c",
-                     "vrk|Archive.tar|Archive.tvrk"}),
-              eventsOf("run "));
+    EXPECT_EQ(
+        (Lines{"7z|u|-ttar|Archive.tar|./-sdel", "7z|u|-ttar|Archive.tar|/home/u/b c", "vrk|Archive.tar|Archive.tvrk"}),
+        eventsOf("run "));
     EXPECT_EQ("/usr/bin:/usr/lib/p7zip", fake.environment["PATH"]);
     EXPECT_EQ("TarVRK Archiver v1.1\n", fake.out.substr(0, 21));
     EXPECT_EQ("\n\n", fake.out.substr(fake.out.size() - 2));
@@ -241,8 +343,7 @@ TEST(Flow, LinuxConventions) {
     fake.statuses = {0, 2};
     EXPECT_EQ(2, runTarVrk(platform, {":x.tvrk"}));
     EXPECT_EQ((Lines{"vrk|d|./:x.tvrk|./:x.tar", "7za|x|./:x.tar"}), eventsOf("run "));
-    EXPECT_EQ("\nERROR: 7-Zip returned error code 2 (Fatal error).\n\n\n\n\nPress any key to exit...\n",
-              fake.err);
+    EXPECT_EQ("\nERROR: 7-Zip returned error code 2 (Fatal error).\n\n\n\n\nPress any key to exit...\n", fake.err);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The Linux layer against the real system: children started without a shell,
 // their statuses, the PATH lookup, file existence and removal, and the key
 // wait on a real terminal.
+#include "frontend/platform/linux/linux_host.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/ioctl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -15,8 +17,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend/platform/linux/linux_host.h"
-
 namespace tarvrk {
 namespace {
 
@@ -25,7 +25,7 @@ using namespace linuxhost;
 // A fresh folder that is the current folder and the only PATH entry for the
 // length of a test.
 class Sandbox {
-public:
+  public:
     Sandbox() {
         char pattern[] = "/tmp/tarvrk-host-XXXXXX";
         folder_ = mkdtemp(pattern);
@@ -57,15 +57,15 @@ public:
     }
     const std::string& folder() const { return folder_; }
 
-private:
+  private:
     std::string folder_, oldPath_, oldCwd_;
 };
 
 TEST(LinuxProcess, ArgumentsReachTheChildUntouchedAndNoShellSeesThem) {
     Sandbox box;
     box.script("record", "for a in \"$@\"; do printf '%s|' \"$a\"; done > args.txt");
-    const ArgumentList arguments = {"record", "a\"b", "$(touch pwned)", "`touch pwned2`", "x;y",
-                                    "c&d", "with  space", "", "*", "it's", "\\n"};
+    const ArgumentList arguments = {
+        "record", "a\"b", "$(touch pwned)", "`touch pwned2`", "x;y", "c&d", "with  space", "", "*", "it's", "\\n"};
     ASSERT_EQ(0, startAndWait(arguments));
     std::string expected;
     for (size_t i = 1; i < arguments.size(); ++i) expected += arguments[i] + "|";
@@ -80,8 +80,7 @@ TEST(LinuxProcess, StatusesAsTheShellReportsThem) {
         const char* body;
         int status;
     } cases[] = {
-        {"exit 0", 0}, {"exit 1", 1}, {"exit 7", 7}, {"exit 255", 255}, {"kill -9 $$", 137},
-        {"kill -INT $$", 130},
+        {"exit 0", 0}, {"exit 1", 1}, {"exit 7", 7}, {"exit 255", 255}, {"kill -9 $$", 137}, {"kill -INT $$", 130},
     };
     for (const auto& c : cases) {
         box.script("child", c.body);
@@ -92,12 +91,11 @@ TEST(LinuxProcess, StatusesAsTheShellReportsThem) {
 TEST(LinuxProcess, LookupTakesTheFirstRunnableFileInNamedFolders) {
     Sandbox box;
     for (const char* folder : {"a", "b", "c", "d"}) mkdir(box.path(folder).c_str(), 0755);
-    mkdir(box.path("a/tool").c_str(), 0755);       // a folder is not a program
-    box.write("b/tool", "#!/bin/sh\nexit 3\n");      // nor is a file without x
+    mkdir(box.path("a/tool").c_str(), 0755);     // a folder is not a program
+    box.write("b/tool", "#!/bin/sh\nexit 3\n");  // nor is a file without x
     box.script("c/tool", "exit 4");
     box.script("d/tool", "exit 5");
-    writeEnvironment("PATH", box.path("a") + ":" + box.path("b") + "::" + box.path("c") + ":" +
-                                 box.path("d"));
+    writeEnvironment("PATH", box.path("a") + ":" + box.path("b") + "::" + box.path("c") + ":" + box.path("d"));
     EXPECT_EQ(box.path("c/tool"), findProgram("tool"));
     EXPECT_EQ(4, startAndWait({"tool"}));
 
@@ -170,8 +168,7 @@ Waiter startWaiter(int delayMs) {
 
 bool canonical(int terminal) {
     struct termios settings;
-    return tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ICANON) &&
-           (settings.c_lflag & ECHO);
+    return tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ICANON) && (settings.c_lflag & ECHO);
 }
 
 // Waits up to five seconds for the terminal to reach the mode.
@@ -244,8 +241,7 @@ TEST(LinuxConsole, AnInterruptedWaitRestoresTheTerminal) {
             kill(waiter.pid, c.signalNumber);
         }
         const int status = reap(waiter.pid);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber)
-            << c.name << " " << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << c.name << " " << status;
         EXPECT_TRUE(canonical(waiter.terminal)) << c.name;
         finish(waiter);
     }

@@ -1,8 +1,9 @@
 // How arguments are taken apart: separators, archive names, tar names and
 // paths handed to children.
+#include "frontend/paths.h"
+
 #include <gtest/gtest.h>
 
-#include "frontend/paths.h"
 #include "frontend/platform/conventions.h"
 
 namespace tarvrk {
@@ -39,10 +40,18 @@ TEST(Paths, ArchiveNamesFoldCaseByteByByte) {
         const char* argument;
         bool archive;
     } cases[] = {
-        {"D:\\in\\photos.tvrk", true}, {"D:\\in\\PHOTOS.TVRK", true}, {"x.TvRk", true},
-        {".tvrk", true},               {"tvrk", false},               {"a.tvr", false},
-        {"a_tvrk", false},             {"a.tvrk.txt", false},         {"a.tvrk ", false},
-        {"\xC3\x84pfel.TVRK", true},   {"a.tvr\xCB\x9A", false},      {"", false},
+        {"D:\\in\\photos.tvrk", true},
+        {"D:\\in\\PHOTOS.TVRK", true},
+        {"x.TvRk", true},
+        {".tvrk", true},
+        {"tvrk", false},
+        {"a.tvr", false},
+        {"a_tvrk", false},
+        {"a.tvrk.txt", false},
+        {"a.tvrk ", false},
+        {"\xC3\x84pfel.TVRK", true},
+        {"a.tvr\xCB\x9A", false},
+        {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.archive, isArchiveName(c.argument)) << c.argument;
 }
@@ -59,12 +68,9 @@ TEST(Paths, ChildPathsNeverReadAsSwitchesOrStreams) {
         const char* path;
         const char* passed;
     } cases[] = {
-        {&linuxConventions, "-sdel", "./-sdel"},
-        {&linuxConventions, ":x.tvrk", "./:x.tvrk"},
-        {&linuxConventions, "a-b:c", "a-b:c"},
-        {&linuxConventions, "/abs/-x", "/abs/-x"},
-        {&windowsConventions, "-r", ".\\-r"},
-        {&windowsConventions, "D:\\a\\x.txt", "D:\\a\\x.txt"},
+        {&linuxConventions, "-sdel", "./-sdel"}, {&linuxConventions, ":x.tvrk", "./:x.tvrk"},
+        {&linuxConventions, "a-b:c", "a-b:c"},   {&linuxConventions, "/abs/-x", "/abs/-x"},
+        {&windowsConventions, "-r", ".\\-r"},    {&windowsConventions, "D:\\a\\x.txt", "D:\\a\\x.txt"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.passed, childPath(*c.paths, c.path)) << c.path;
 }

@@ -13,9 +13,7 @@ std::string readEnvironment(const char* name) {
     return value ? value : "";
 }
 
-void writeEnvironment(const char* name, const std::string& value) {
-    setenv(name, value.c_str(), 1);
-}
+void writeEnvironment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
 bool entryExists(const std::string& path) {
     struct stat info;

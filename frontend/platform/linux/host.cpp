@@ -5,16 +5,9 @@ namespace tarvrk {
 
 const Platform& hostPlatform() {
     static const Platform platform = {
-        linuxConventions,
-        linuxhost::clearConsole,
-        linuxhost::writeConsole,
-        linuxhost::hasKeyboard,
-        linuxhost::waitForKey,
-        linuxhost::startAndWait,
-        linuxhost::readEnvironment,
-        linuxhost::writeEnvironment,
-        linuxhost::entryExists,
-        linuxhost::removeFile,
+        linuxConventions,       linuxhost::clearConsole, linuxhost::writeConsole,    linuxhost::hasKeyboard,
+        linuxhost::waitForKey,  linuxhost::startAndWait, linuxhost::readEnvironment, linuxhost::writeEnvironment,
+        linuxhost::entryExists, linuxhost::removeFile,
     };
     return platform;
 }

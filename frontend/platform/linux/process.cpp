@@ -18,8 +18,7 @@ namespace {
 
 bool isRunnable(const std::string& path) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           access(path.c_str(), X_OK) == 0;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 // While a child runs, Ctrl-C and Ctrl-\ are the child's to act on; the front
@@ -48,8 +47,7 @@ std::string findProgram(const std::string& name) {
     // folder is searched only when PATH names it.
     const std::string list = readEnvironment("PATH") + ":";
     size_t start = 0;
-    for (size_t end = list.find(':'); end != std::string::npos;
-         start = end + 1, end = list.find(':', start)) {
+    for (size_t end = list.find(':'); end != std::string::npos; start = end + 1, end = list.find(':', start)) {
         if (end == start) continue;
         const std::string candidate = list.substr(start, end - start) + "/" + name;
         if (isRunnable(candidate)) return candidate;
