@@ -69,11 +69,7 @@ void refill(BlockStream& stream) {
         stream.limit = stream.buffer + stream.lastCount;
         if (stream.modeFlags & StreamFilter) {
             memset(stream.buffer + stream.lastCount, 0, size_t(BlockSize - stream.lastCount));
-#ifndef VRK_FILTERS_OFF
             analyseAndFilterBlock(stream.buffer, stream.lastCount, stream.filterCode);
-#else
-            stream.filterCode = 0;
-#endif
         }
     } else {
         // Past the end the decoder gets zero bytes, up to the allowance; one
