@@ -46,6 +46,17 @@ corpus-level7)
     "$VRK" 7 "$CORPUS/paper1" "$WORK/p.vrk" 2>"$WORK/err"
     expect "grep -q 'Allocated 1300 MiB of memory.' '$WORK/err'" "level 7 reports 1300 MiB"
     ;;
+format-pins)
+    # The exact bytes written for corpus files: any drift of the format shows.
+    need_corpus
+    while read -r level name size digest; do
+        case $level in "#"* | "") continue ;; esac
+        "$VRK" "$level" "$CORPUS/$name" "$WORK/pin.vrk" 2>/dev/null
+        got_size=$(stat -c %s "$WORK/pin.vrk")
+        got_digest=$(sha256sum "$WORK/pin.vrk" | cut -c1-64)
+        expect "[ '$got_size $got_digest' = '$size $digest' ]" "$name at level $level: got $got_size bytes $got_digest"
+    done <"$(dirname "$0")/fixtures/format_pins.txt"
+    ;;
 sizes)
     # Block boundaries: empty, one byte, around one block, exactly 1 MiB.
     for size in 0 1 127 128 65535 65536 65537 131072 1048576; do
