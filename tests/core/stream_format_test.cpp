@@ -6,6 +6,7 @@
 
 #include "compressor/coding/stream_layout.h"
 #include "compressor/driver/run.h"
+#include "compressor/io/block_stream.h"
 #include "compressor/model/state_table.h"
 #include "temp_dir.h"
 
@@ -110,6 +111,28 @@ TEST_F(StreamFormatTest, DamagedStreamNeverCrashes) {
             [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1); }, "")
             << "trial " << trial;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlockStreamTest, DamagedFilterCodeStopsTheRun) {
+    TempDir dir;
+    const std::string output = dir.file("restored");
+    // A row width above 7000 would make the row predictor read before its
+    // history; only a damaged stream carries one.
+    const vrk::FilterCode badRowWidth = 3 + 256 * 7001;
+    EXPECT_EXIT(
+        {
+            vrk::open(vrk::plainStream, vrk::StreamWrite | vrk::StreamFilter, output.c_str());
+            vrk::plainStream.filterCode = badRowWidth;
+            for (int i = 0; i < 1000; ++i) vrk::putByte(vrk::plainStream, uint8_t(i));
+            vrk::close(vrk::plainStream);
+            exit(0);
+        },
+        ::testing::ExitedWithCode(1), "Error: Corrupt compressed data \\(invalid block filter\\)!");
+    EXPECT_NE(access(output.c_str(), F_OK), 0) << "partial output left behind";
 }
 
 }  // namespace
