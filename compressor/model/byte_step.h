@@ -100,6 +100,11 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
                              StateTable[sparse3[node]].counts + StateTable[sparse4[node]].counts;
             context = m.CountRatioTable[pooled];
         }
+        // The second-stage row is known before stage 1's answer picks the
+        // counter in it: fetch both of its lines meanwhile.
+        const BitCounter* const stage2Row = &m.Stage2Table[context * 32 + uint32_t(classOffset)];
+        prefetchSlot(stage2Row);
+        prefetchSlot(stage2Row + 31);
         const uint32_t q = (uint32_t(stage1->sum) * reciprocal[stage1->total]) >> 18;
         BitCounter* const stage2 = &m.Stage2Table[context * 32 + q + uint32_t(classOffset)];
         const uint32_t p = (uint32_t(stage2->sum) * reciprocal[stage2->total]) >> 11;
