@@ -11,7 +11,6 @@ void finish(PackedStream& coder) {
         coder.range <<= 8;
     }
     writeSettledBytes(coder);
-    coder.pending = 0;
     close(coder);
 }
 

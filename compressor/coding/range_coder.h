@@ -32,7 +32,6 @@ inline void writeSettledBytes(PackedStream& coder) {
 inline void shiftLow(PackedStream& coder) {
     if (coder.low < 0x7F800000u || coder.low >= 0x80000000u) {
         writeSettledBytes(coder);
-        coder.pending = 0;
         coder.cache = int32_t((coder.low >> 23) & 0xFF);
     } else {
         ++coder.pending;

@@ -64,7 +64,7 @@ void encodeStream(uint8_t modelLevel) {
     reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream));
 }
 
-uint8_t decodeStream() {
+void decodeStream() {
     const uint8_t modelLevel = uint8_t(decodeField(LevelBits));
     initModel(modelLevel);
     startTicks = processorTicks();
@@ -81,7 +81,6 @@ uint8_t decodeStream() {
         if (!full) break;
     }
     reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream));
-    return modelLevel;
 }
 
 }  // namespace vrk

@@ -26,7 +26,7 @@ uint32_t filterFlagOdds(uint8_t state);
 void encodeStream(uint8_t modelLevel);
 
 // packedStream is open for reading with the decoder primed, plainStream for
-// writing. Returns the level found in the header.
-uint8_t decodeStream();
+// writing. The level comes from the stream's header.
+void decodeStream();
 
 }  // namespace vrk

@@ -64,7 +64,7 @@ bool tryByteStride(uint8_t* buffer, int length, int32_t raw, int s) {
 int tryPixels24(uint8_t* buffer, int length, int32_t raw, int phase) {
     FilterState& st = filterState;
     // Only full blocks are images wide enough for the row search's samples.
-    int w = length == BlockBytes ? findRowWidth(buffer + phase) : 0;
+    int w = length == BlockSize ? findRowWidth(buffer + phase) : 0;
 
     std::memcpy(st.pixelWork, buffer, length);
     pixelDecorrelate(st.pixelWork + phase, length - phase);
@@ -190,7 +190,7 @@ void analyseAndFilterBlock(uint8_t* buffer, int length, FilterCode& code) {
     if (FiltersOff || length < MinFilteredLength) return;
 
     FilterState& st = filterState;
-    st.x86Base = static_cast<int32_t>(static_cast<uint32_t>(st.x86Base) + X86BaseStep);
+    advanceX86Base(st);
     std::memcpy(st.history, st.savedTail, TailBytes);
     std::memcpy(st.savedTail, buffer + TailStart, TailBytes);
 

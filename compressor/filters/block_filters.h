@@ -5,6 +5,11 @@
 
 namespace vrk {
 
+// Blocks are 65536 bytes; every buffer handed to the filters has 64 more
+// readable bytes behind it, because the analysis may read past the data.
+constexpr int BlockSize = 65536;
+constexpr int BlockSpare = 64;
+
 // kind (bits 0..3) + 16 * phase (bits 4..7) + 256 * parameter (bits 8..23).
 using FilterCode = int32_t;
 

@@ -6,14 +6,11 @@
 
 namespace vrk {
 
-constexpr int BlockBytes = 65536;
-// Readable bytes past every buffer handed to the estimator.
-constexpr int SpareBytes = 64;
 // Tail of a block that the next one may look back into: a multiple of 3 so
 // a pixel alignment holds unchanged in it, and longer than the widest row
 // the row predictor accepts (7000 pixels = 21000 bytes) plus one pixel.
 constexpr int TailBytes = 21048;
-constexpr int TailStart = BlockBytes - TailBytes;
+constexpr int TailStart = BlockSize - TailBytes;
 constexpr int MinRowWidth = 200;
 constexpr int MaxRowWidth = 7000;
 // Shorter blocks (only ever the last one) are stored as read.
@@ -44,11 +41,11 @@ struct FilterState {
     uint8_t savedTail[TailBytes];
     // history is followed directly by pixelWork, so the row predictor reads
     // the previous block through negative offsets of pixelWork.
-    uint8_t pixelArea[TailBytes + BlockBytes];
+    uint8_t pixelArea[TailBytes + BlockSize];
     uint8_t* const history = pixelArea;
     uint8_t* const pixelWork = pixelArea + TailBytes;
-    uint8_t scratch[BlockBytes + SpareBytes];
-    uint8_t scratch2[BlockBytes + SpareBytes];
+    uint8_t scratch[BlockSize + BlockSpare];
+    uint8_t scratch2[BlockSize + BlockSpare];
 
     FilterState() = default;
     FilterState(const FilterState&) = delete;
@@ -57,5 +54,10 @@ struct FilterState {
 
 // The one instance; the compressor analyses, the decompressor restores.
 extern FilterState filterState;
+
+// Both directions move the x86 position base on before each block.
+inline void advanceX86Base(FilterState& st) {
+    st.x86Base = static_cast<int32_t>(static_cast<uint32_t>(st.x86Base) + X86BaseStep);
+}
 
 }  // namespace vrk

@@ -19,7 +19,7 @@ bool unfilterBlock(uint8_t* buffer, int length, FilterCode code) {
     const int rowWidth = static_cast<int>(parameter);
 
     FilterState& st = filterState;
-    st.x86Base = static_cast<int32_t>(static_cast<uint32_t>(st.x86Base) + X86BaseStep);
+    advanceX86Base(st);
 
     switch (static_cast<FilterKind>(kind)) {
         case FilterKind::X86Calls:

@@ -9,10 +9,6 @@
 
 namespace vrk {
 
-constexpr int BlockSize = 65536;
-// Zero bytes behind each buffer: the filters may read up to 64 bytes past
-// the data they are given.
-constexpr int BlockSpare = 64;
 // A well-formed compressed stream is read at most this many bytes past its
 // end; needing more means it was cut short.
 constexpr int ReadPastEndAllowance = 3;

@@ -24,15 +24,26 @@ inline void prefetchSlot(const void* address) {
 #endif
 }
 
+// The rolling hashes once a byte has been added.
+struct ByteHashes {
+    uint32_t hash4;
+    uint32_t hash6;
+    uint32_t matchHash;
+};
+
+inline ByteHashes hashesAfter(const ContextModel& m, uint32_t byte) {
+    return ByteHashes{nextHash4(m.hash4, byte), nextHash6(m.hash6, byte), nextMatchHash(m.matchHash, byte)};
+}
+
 // The slots of a byte are known as soon as the hashes after the byte before
 // it are: fetch them while the coder is still busy. A hashed context spans
-// 510 bytes and the order-2 row 255, so every line of them is fetched.
-inline void prefetchByteContexts(const ContextModel& m, uint32_t hash4, uint32_t hash6, uint32_t matchHash,
-                                 uint32_t last4) {
-    const uint8_t* cells4 = m.hashTable + 2 * hashBase4(hash4, m.hashShift);
-    const uint8_t* cells6 = m.hashTable + 2 * hashBase6(hash6, m.hashShift);
+// 510 bytes and the order-2 row 255, so every line of them is fetched; the
+// bit loop then finds them all in cache.
+inline void prefetchByteContexts(const ContextModel& m, const ByteHashes& hashes, uint32_t last4) {
+    const uint8_t* cells4 = m.hashTable + 2 * hashBase4(hashes.hash4, m.hashShift);
+    const uint8_t* cells6 = m.hashTable + 2 * hashBase6(hashes.hash6, m.hashShift);
     const uint8_t* order2 = m.Order2Table + (last4 & 0xFFFF) * NodeCount;
-    prefetchSlot(m.matchTable + (matchHash >> m.matchShift));
+    prefetchSlot(m.matchTable + (hashes.matchHash >> m.matchShift));
     for (int offset = 0; offset < 2 * NodeCount; offset += 64) {
         prefetchSlot(cells4 + offset);
         prefetchSlot(cells6 + offset);
@@ -49,9 +60,10 @@ template <class BitCoder>
 inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     ContextModel& m = model;
     const uint32_t last4 = m.last4;
+    ByteHashes after{};
     if constexpr (BitCoder::knowsByte) {
-        prefetchByteContexts(m, nextHash4(m.hash4, byte), nextHash6(m.hash6, byte), nextMatchHash(m.matchHash, byte),
-                             (last4 << 8) | byte);
+        after = hashesAfter(m, byte);
+        prefetchByteContexts(m, after, (last4 << 8) | byte);
     }
     const uint8_t checkByte = uint8_t(last4);
     uint8_t* const cells4 = m.hashTable + 2 * hashBase4(m.hash4, m.hashShift);
@@ -61,7 +73,6 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     uint8_t* const sparse2 = directRow(m.Sparse2Table, (last4 >> 8) & 0xFF);
     uint8_t* const sparse3 = directRow(m.Sparse3Table, (last4 >> 16) & 0xFF);
     uint8_t* const sparse4 = directRow(m.Sparse4Table, last4 >> 24);
-    const uint32_t* const reciprocal = m.ReciprocalTable;
     const int32_t classOffset = m.classOffset;
 
     MatchState match{m.matchPtr, m.matchLen, m.matchFar, m.matchByte};
@@ -102,12 +113,11 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
         }
         // The second-stage row is known before stage 1's answer picks the
         // counter in it: fetch both of its lines meanwhile.
-        const BitCounter* const stage2Row = &m.Stage2Table[context * 32 + uint32_t(classOffset)];
+        BitCounter* const stage2Row = &m.Stage2Table[context * 32 + uint32_t(classOffset)];
         prefetchSlot(stage2Row);
         prefetchSlot(stage2Row + 31);
-        const uint32_t q = (uint32_t(stage1->sum) * reciprocal[stage1->total]) >> 18;
-        BitCounter* const stage2 = &m.Stage2Table[context * 32 + q + uint32_t(classOffset)];
-        const uint32_t p = (uint32_t(stage2->sum) * reciprocal[stage2->total]) >> 11;
+        BitCounter* const stage2 = stage2Row + counterProb5(*stage1);
+        const uint32_t p = counterProb12(*stage2);
 
         const int bit = coder.codeBit(int((byte >> i) & 1), p);
 
@@ -128,13 +138,6 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
         updateCounter(*stage2, bit);
         node = next;
         decoded = decoded * 2 + uint32_t(bit);
-        if (i == 4) {
-            // The low nibble's subtree starts here; fetch its slots early.
-            prefetchSlot(cells4 + 2 * node);
-            prefetchSlot(cells6 + 2 * node);
-            prefetchSlot(order2 + node);
-            prefetchSlot(order1 + node);
-        }
     }
 
     m.ring[m.position & m.ringMask] = uint8_t(decoded);
@@ -145,11 +148,12 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     m.matchFar = match.far;
     m.matchByte = match.expected;
     updateTextDetector(m.textScore, m.classOffset, decoded);
-    m.hash6 = nextHash6(m.hash6, decoded);
-    m.hash4 = nextHash4(m.hash4, decoded);
-    m.matchHash = nextMatchHash(m.matchHash, decoded);
+    if constexpr (!BitCoder::knowsByte) after = hashesAfter(m, decoded);
+    m.hash4 = after.hash4;
+    m.hash6 = after.hash6;
+    m.matchHash = after.matchHash;
     m.last4 = (last4 << 8) | decoded;
-    if constexpr (!BitCoder::knowsByte) prefetchByteContexts(m, m.hash4, m.hash6, m.matchHash, m.last4);
+    if constexpr (!BitCoder::knowsByte) prefetchByteContexts(m, after, m.last4);
     return decoded;
 }
 

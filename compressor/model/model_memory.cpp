@@ -11,10 +11,11 @@ ContextModel model;
 
 uint64_t hashTableBytes(int level) { return uint64_t(2) << (level + 22); }
 
-uint32_t matchTableEntries(int level) {
-    int bits = level + 20 < 25 ? level + 20 : 25;
-    return uint32_t(1) << bits;
-}
+namespace {
+int matchTableBits(int level) { return level + 20 < 25 ? level + 20 : 25; }
+}  // namespace
+
+uint32_t matchTableEntries(int level) { return uint32_t(1) << matchTableBits(level); }
 
 int reportedMemoryMiB(int level) {
     uint64_t ring = uint64_t(4) * matchTableEntries(level);
@@ -23,8 +24,7 @@ int reportedMemoryMiB(int level) {
 
 namespace {
 
-int allocatedLevel = -1;
-int modelRuns = 0;
+int allocatedLevel = -1;  // -1 until the first run
 
 void allocateLevelMemory(ContextModel& m, int level) {
     const uint64_t entries = matchTableEntries(level);
@@ -43,9 +43,7 @@ void allocateLevelMemory(ContextModel& m, int level) {
     m.ringMask = m.ringSize - 1;
     m.ring = m.historyBlock + FixedHistoryBytes;
     m.hashShift = 10 - level;
-    int matchBits = 0;
-    while ((uint64_t(1) << matchBits) < entries) ++matchBits;
-    m.matchShift = 32 - matchBits;
+    m.matchShift = 32 - matchTableBits(level);
     fprintf(stderr, "Allocated %i MiB of memory.\n", reportedMemoryMiB(level));
 }
 
@@ -65,6 +63,7 @@ void fillCounters(BitCounter* table, int count, int (*initialSum)(int)) {
 
 void initModel(int level) {
     ContextModel& m = model;
+    const bool repeatRun = allocatedLevel >= 0;
     allocateLevelMemory(m, level);
     buildNodeNext(m.NodeNext);
     for (int x = 0; x < 256; ++x) {
@@ -94,7 +93,7 @@ void initModel(int level) {
     // The direct tables are program-wide and start zeroed; clearing them
     // again would touch 17 MB at every start. Only a second run in the same
     // process (tests) needs it.
-    if (modelRuns++ > 0) {
+    if (repeatRun) {
         memset(m.Order1Table, 0, sizeof m.Order1Table);
         memset(m.Order2Table, 0, sizeof m.Order2Table);
         memset(m.Sparse2Table, 0, sizeof m.Sparse2Table);
