@@ -1,7 +1,7 @@
 #include "compressor/coding/stream_layout.h"
 
 #include "compressor/coding/range_coder.h"
-#include "compressor/driver/progress.h"
+#include "compressor/base/progress.h"
 #include "compressor/io/block_stream.h"
 #include "compressor/model/byte_step.h"
 #include "compressor/model/state_table.h"
@@ -58,10 +58,10 @@ void encodeStream(uint8_t modelLevel) {
         filterFlagState = nextState(filterFlagState, filtered);
         if (filtered) encodeField(uint32_t(code), FilterCodeBits);
         for (int i = 0; i < n; ++i) codeByte(port, getByte(plainStream));
-        if (atProgressPoint()) reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream));
+        if (atProgressPoint()) reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream), bytesSoFar(plainStream));
         if (n != BlockSize) break;
     }
-    reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream));
+    reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream), bytesSoFar(plainStream));
 }
 
 void decodeStream() {
@@ -77,10 +77,10 @@ void decodeStream() {
         filterFlagState = nextState(filterFlagState, filtered);
         plainStream.filterCode = filtered ? FilterCode(decodeField(FilterCodeBits)) : 0;
         for (int i = 0; i < n; ++i) putByte(plainStream, uint8_t(codeByte(port, 0)));
-        if (atProgressPoint()) reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream));
+        if (atProgressPoint()) reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream), bytesSoFar(plainStream));
         if (!full) break;
     }
-    reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream));
+    reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream), bytesSoFar(plainStream));
 }
 
 }  // namespace vrk

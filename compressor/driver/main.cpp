@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "compressor/driver/command_line.h"
-#include "compressor/driver/fatal.h"
+#include "compressor/base/fatal.h"
 #include "compressor/driver/run.h"
 #include "compressor/filters/block_filters.h"
 

@@ -5,7 +5,7 @@
 
 #include "compressor/coding/range_coder.h"
 #include "compressor/coding/stream_layout.h"
-#include "compressor/driver/fatal.h"
+#include "compressor/base/fatal.h"
 #include "compressor/io/block_stream.h"
 
 namespace vrk {

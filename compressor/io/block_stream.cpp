@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "compressor/driver/fatal.h"
+#include "compressor/base/fatal.h"
 
 namespace vrk {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compressor/driver/fatal.h"
+#include "compressor/base/fatal.h"
 #include "compressor/model/context_model.h"
 #include "compressor/model/node_tree.h"
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "compressor/driver/fatal.h"
+#include "compressor/base/fatal.h"
 #include "temp_dir.h"
 
 namespace {

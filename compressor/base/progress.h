@@ -9,7 +9,8 @@ extern int64_t startTicks;
 
 int64_t processorTicks();
 
-// readSize: bytes of the side being read; writtenSize: of the side written.
-void reportProgress(uint64_t readSize, uint64_t writtenSize);
+// readSize: bytes of the side being read; writtenSize: of the side written;
+// plainSize: bytes of the uncompressed side, which the speed figure counts.
+void reportProgress(uint64_t readSize, uint64_t writtenSize, uint64_t plainSize);
 
 }  // namespace vrk

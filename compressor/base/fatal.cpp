@@ -1,4 +1,4 @@
-#include "compressor/driver/fatal.h"
+#include "compressor/base/fatal.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
