@@ -1,7 +1,5 @@
 // Fatal errors and allocations that cannot fail quietly.
 #pragma once
-#include <cstddef>
-#include <cstdint>
 
 namespace vrk {
 
@@ -17,10 +15,6 @@ void removeOutputOnInterrupt();
 // the message and must not return (it jumps back to the fuzz loop).
 using FatalHook = void (*)(const char* message);
 void setFatalHook(FatalHook hook);
-
-// Heap allocation that stops with "Can't allocate memory" on failure.
-void* allocOrStop(size_t size);
-void* allocFilledOrStop(size_t size, uint8_t value);
 
 // The named output file this run has created; a fatal error removes it.
 // nullptr when the output is standard output or not yet created.

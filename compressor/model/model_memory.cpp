@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compressor/base/fatal.h"
+#include "compressor/base/memory.h"
 #include "compressor/model/context_model.h"
 #include "compressor/model/node_tree.h"
 
