@@ -1,11 +1,9 @@
 #include "compressor/base/fatal.h"
 
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
+
+#include "compressor/base/file_system.h"
 
 namespace vrk {
 
@@ -17,25 +15,16 @@ FatalHook fatalHook = nullptr;
 void setOutputToRemove(const char* path) { outputToRemove = path; }
 void setFatalHook(FatalHook hook) { fatalHook = hook; }
 
-namespace {
-void removeOutputAndDie(int signalNumber) {
+void removeStartedOutput() {
     const char* path = outputToRemove;
-    if (path) unlink(path);
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
-}
-}  // namespace
-
-void removeOutputOnInterrupt() {
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, removeOutputAndDie);
+    if (path) removeFile(path);
 }
 
 void stopWithError(const char* message) {
     if (fatalHook) fatalHook(message);
     fprintf(stderr, "Error: %s!\n", message);
     // Never leave a half-written file behind that looks like a result.
-    const char* path = outputToRemove;
-    if (path) remove(path);
+    removeStartedOutput();
     exit(1);
 }
 

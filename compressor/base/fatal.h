@@ -7,9 +7,14 @@ namespace vrk {
 // file and ends the process with status 1.
 [[noreturn]] void stopWithError(const char* message);
 
-// On SIGINT, SIGTERM or SIGHUP, removes the started output file before the
-// process dies of the signal, as a fatal error would.
+// On SIGINT, SIGTERM or SIGHUP (Ctrl-C, Ctrl-Break or a closed console on
+// Windows), removes the started output file before the process ends, as a
+// fatal error would. Each system has its own implementation.
 void removeOutputOnInterrupt();
+
+// Removes the output file the run has started, if any; safe to call from a
+// signal or console handler.
+void removeStartedOutput();
 
 // Fuzzers run many decodes in one process: a hook replaces the exit. It gets
 // the message and must not return (it jumps back to the fuzz loop).

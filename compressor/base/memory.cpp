@@ -1,43 +1,25 @@
 #include "compressor/base/memory.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <cstring>
 
 #include "compressor/base/fatal.h"
+#include "compressor/base/large_memory.h"
 
 namespace vrk {
 
 namespace {
-
 constexpr size_t LargeBlock = size_t(4) << 20;
-constexpr size_t HugePage = size_t(2) << 20;
-
-// The model's tables are read at random places, one per byte and context:
-// large pages spare most of the address translation misses. Fresh anonymous
-// memory is zero and stays unmapped until touched.
-void* allocLarge(size_t size) {
-    size_t mapped = size + HugePage;
-    void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (area == MAP_FAILED) return nullptr;
-    uintptr_t start = (reinterpret_cast<uintptr_t>(area) + HugePage - 1) & ~(HugePage - 1);
-#ifdef MADV_HUGEPAGE
-    madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
-#endif
-    return reinterpret_cast<void*>(start);
-}
-
 }  // namespace
 
 void* allocOrStop(size_t size) {
-    void* block = size >= LargeBlock ? allocLarge(size) : malloc(size);
+    void* block = size >= LargeBlock ? allocZeroedLarge(size) : malloc(size);
     if (!block) stopWithError("Can't allocate memory");
     return block;
 }
 
 void* allocFilledOrStop(size_t size, uint8_t value) {
-    void* block = size >= LargeBlock ? allocLarge(size) : calloc(size, 1);
+    void* block = size >= LargeBlock ? allocZeroedLarge(size) : calloc(size, 1);
     if (!block) stopWithError("Can't allocate memory");
     if (value != 0) memset(block, value, size);
     return block;

@@ -1,13 +1,10 @@
 #include "compressor/base/progress.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace vrk {
 
 int64_t startTicks = 0;
-
-int64_t processorTicks() { return int64_t(double(clock()) * (1000000.0 / double(CLOCKS_PER_SEC))); }
 
 void reportProgress(uint64_t readSize, uint64_t writtenSize, uint64_t plainSize) {
     double elapsed = double(processorTicks() - startTicks);

@@ -7,6 +7,7 @@ namespace vrk {
 // Processor time in microseconds when the coding of blocks began.
 extern int64_t startTicks;
 
+// Processor time of this process in microseconds (system-specific).
 int64_t processorTicks();
 
 // readSize: bytes of the side being read; writtenSize: of the side written;

@@ -1,33 +1,4 @@
 // vrk: compresses or decompresses one input into one output.
-#include <csignal>
-#include <cstdio>
+#include "compressor/driver/program.h"
 
-#include "compressor/driver/command_line.h"
-#include "compressor/base/fatal.h"
-#include "compressor/driver/run.h"
-#include "compressor/filters/block_filters.h"
-
-int main(int argc, char** argv) {
-    // A closed output pipe must surface as a failed write, not kill us silently.
-    signal(SIGPIPE, SIG_IGN);
-    vrk::removeOutputOnInterrupt();
-    vrk::buildEstimatorTables();
-    vrk::printBanner();
-    vrk::CommandLine line = vrk::parseCommandLine(argc, argv);
-    int status = 0;
-    switch (line.mode) {
-        case vrk::RunMode::Compress:
-            vrk::runCompress(line.inputPath, line.outputPath, line.modelLevel);
-            break;
-        case vrk::RunMode::Decompress:
-            vrk::runDecompress(line.inputPath, line.outputPath);
-            break;
-        case vrk::RunMode::Usage:
-            vrk::printUsage();
-            // Arguments were given but could not be used.
-            if (argc > 1) status = 2;
-            break;
-    }
-    fprintf(stderr, "\n");
-    return status;
-}
+int main(int argc, char** argv) { return vrk::runProgram(argc, argv); }

@@ -1,11 +1,9 @@
 #include "compressor/driver/run.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "compressor/coding/range_coder.h"
 #include "compressor/coding/stream_layout.h"
 #include "compressor/base/fatal.h"
+#include "compressor/base/file_system.h"
 #include "compressor/io/block_stream.h"
 
 namespace vrk {
@@ -16,13 +14,11 @@ namespace {
 // (under any name or link) would destroy the data before it is read.
 void refuseOutputThatIsInput(const char* inputPath, const char* outputPath) {
     if (isStandardStreamPath(outputPath)) return;
-    struct stat output;
-    if (stat(outputPath, &output) != 0) return;
-    struct stat input;
-    int found = isStandardStreamPath(inputPath) ? fstat(STDIN_FILENO, &input) : stat(inputPath, &input);
-    if (found == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino && S_ISREG(output.st_mode)) {
-        stopWithError("Input and output are the same file");
-    }
+    FileIdentity output;
+    if (!identifyPath(outputPath, output)) return;
+    FileIdentity input;
+    const bool found = isStandardStreamPath(inputPath) ? identifyStandardInput(input) : identifyPath(inputPath, input);
+    if (found && sameFile(input, output) && output.regular) stopWithError("Input and output are the same file");
 }
 
 }  // namespace

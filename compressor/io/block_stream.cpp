@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "compressor/base/fatal.h"
+#include "compressor/base/file_system.h"
 
 namespace vrk {
 
@@ -48,9 +49,9 @@ void open(BlockStream& stream, int flags, const char* path) {
     const bool standard = isStandardStreamPath(path);
     FILE* handle;
     if (flags & StreamRead) {
-        handle = standard ? stdin : fopen(path, "rb");
+        handle = standard ? stdin : openInputFile(path);
     } else {
-        handle = standard ? stdout : fopen(path, "wb");
+        handle = standard ? stdout : createOutputFile(path);
     }
     if (!handle) stopWithError(FileError);
     if (!(flags & StreamRead) && !standard) setOutputToRemove(path);

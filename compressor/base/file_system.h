@@ -1,0 +1,31 @@
+// The file system as the compressor sees it. Each system has its own
+// implementation beside this file (posix/, windows/); paths are UTF-8 text on
+// every system.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+namespace vrk {
+
+// Binary streams on named files; nullptr when the file cannot be opened.
+FILE* openInputFile(const char* path);
+// Created or truncated. The file may be removed while it is still open, so
+// that an interrupted run can take it away.
+FILE* createOutputFile(const char* path);
+bool removeFile(const char* path);
+
+// Names one file across links and different spellings of its path.
+struct FileIdentity {
+    uint64_t volume;
+    uint64_t index;
+    bool regular;  // a plain file, not a device, pipe or folder
+};
+bool identifyPath(const char* path, FileIdentity& identity);
+bool identifyStandardInput(FileIdentity& identity);
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) { return a.volume == b.volume && a.index == b.index; }
+
+// Standard input and output carry the data untouched (no newline or end of
+// file translation), and a closed output pipe shows as a failed write.
+void prepareStandardStreams();
+
+}  // namespace vrk

@@ -1,0 +1,10 @@
+#include <windows.h>
+
+#include "compressor/base/large_memory.h"
+
+namespace vrk {
+
+// Committed pages read as zero and get a frame only when first touched.
+void* allocZeroedLarge(size_t size) { return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+
+}  // namespace vrk
