@@ -1,0 +1,135 @@
+#include <windows.h>
+
+#include "frontend/platform/windows/windows_host.h"
+
+namespace tarvrk {
+namespace windowshost {
+
+namespace {
+
+bool isProgramFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(wideText(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool isConsoleInput(HANDLE handle) {
+    DWORD mode;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+// Children end with the front end, however it ends: they run in a job that
+// is killed when its last handle, held only here, closes.
+HANDLE childJob() {
+    static HANDLE job = [] {
+        HANDLE created = CreateJobObjectW(nullptr, nullptr);
+        if (created) {
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+            SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        }
+        return created;
+    }();
+    return job;
+}
+
+// While a child runs, Ctrl-C and Ctrl-Break are the child's to act on (the
+// console sends them to both); the front end stays to report how it ended.
+// Closing the console still ends the front end, and the job the child.
+BOOL WINAPI keepRunningOnInterrupt(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+
+HANDLE inheritable(HANDLE handle) {
+    if (handle && handle != INVALID_HANDLE_VALUE) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    return handle;
+}
+
+// Without a console on the input, a child's question must not read the
+// front end's input: it gets the empty device instead.
+HANDLE openEmptyInput() {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+}
+
+}  // namespace
+
+std::string findProgram(const std::string& name) {
+    if (name.empty()) return std::string();
+    if (name.find_first_of("\\/:") != std::string::npos) return isProgramFile(name) ? name : std::string();
+    const std::string list = readEnvironment("PATH") + ";";
+    size_t start = 0;
+    for (size_t end = list.find(';'); end != std::string::npos; start = end + 1, end = list.find(';', start)) {
+        if (end == start) continue;
+        const std::string candidate = list.substr(start, end - start) + "\\" + name + ".exe";
+        if (isProgramFile(candidate)) return candidate;
+    }
+    return std::string();
+}
+
+std::wstring quotedArgument(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
+    // Backslashes are plain unless a quote follows them: before a quote they
+    // are doubled and the quote escaped. Trailing backslashes stay outside the
+    // closing quote, where they are plain for every reader of the line.
+    size_t body = argument.size();
+    while (body > 0 && argument[body - 1] == L'\\') --body;
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (size_t i = 0; i < body; ++i) {
+        const wchar_t c = argument[i];
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == L'"') {
+            quoted.append(backslashes * 2 + 1, L'\\');
+        } else {
+            quoted.append(backslashes, L'\\');
+        }
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes, L'\\');
+    quoted += L'"';
+    quoted.append(argument.size() - body, L'\\');
+    return quoted;
+}
+
+int startAndWait(const ArgumentList& arguments) {
+    if (arguments.empty()) return -1;
+    const std::string program = findProgram(arguments[0]);
+    if (program.empty()) return -1;
+
+    // The program's own name is read up to the next quote, without escapes.
+    std::wstring commandLine = L"\"" + wideText(program) + L"\"";
+    for (size_t i = 1; i < arguments.size(); ++i) commandLine += L" " + quotedArgument(wideText(arguments[i]));
+
+    HANDLE ownInput = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE emptyInput = isConsoleInput(ownInput) ? INVALID_HANDLE_VALUE : openEmptyInput();
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = emptyInput != INVALID_HANDLE_VALUE ? emptyInput : inheritable(ownInput);
+    startup.hStdOutput = inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
+    startup.hStdError = inheritable(GetStdHandle(STD_ERROR_HANDLE));
+
+    SetConsoleCtrlHandler(keepRunningOnInterrupt, TRUE);
+    PROCESS_INFORMATION child = {};
+    // The resolved path as the application name: nothing else is searched.
+    const BOOL started = CreateProcessW(wideText(program).c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+                                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &child);
+    if (emptyInput != INVALID_HANDLE_VALUE) CloseHandle(emptyInput);
+    int status = -1;
+    if (started) {
+        if (HANDLE job = childJob()) AssignProcessToJobObject(job, child.hProcess);
+        ResumeThread(child.hThread);
+        WaitForSingleObject(child.hProcess, INFINITE);
+        DWORD code;
+        if (GetExitCodeProcess(child.hProcess, &code)) status = int(code);
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+    }
+    SetConsoleCtrlHandler(keepRunningOnInterrupt, FALSE);
+    return status;
+}
+
+}  // namespace windowshost
+}  // namespace tarvrk
