@@ -108,7 +108,10 @@ TEST_F(StreamFormatTest, DamagedStreamNeverCrashes) {
                 vrk::runDecompress(packed.c_str(), output.c_str());
                 exit(0);
             },
-            [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1); }, "")
+            [](int status) {
+                return ::testing::ExitedWithCode(0)(status) || ::testing::ExitedWithCode(1)(status);
+            },
+            "")
             << "trial " << trial;
     }
 }

@@ -1,0 +1,236 @@
+// The Windows layer against the real system (under wine in CI): children
+// started without a command interpreter and the arguments they get back, their
+// statuses, the PATH lookup, file existence and removal, console output when
+// redirected, and the input that is no console.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "frontend/platform/windows/windows_host.h"
+
+namespace tarvrk {
+namespace {
+
+using namespace windowshost;
+
+std::wstring folderOfThisProgram() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L"\\/"));
+}
+
+// A fresh folder that is the current folder and the only PATH entry for the
+// length of a test.
+class Sandbox {
+  public:
+    Sandbox() {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        for (unsigned n = GetCurrentProcessId();; ++n) {
+            folder_ = utf8Text(temp) + "tarvrk-host-" + std::to_string(n);
+            if (CreateDirectoryW(wideText(folder_).c_str(), nullptr)) break;
+        }
+        oldPath_ = readEnvironment("PATH");
+        wchar_t cwd[MAX_PATH];
+        GetCurrentDirectoryW(MAX_PATH, cwd);
+        oldCwd_ = cwd;
+        writeEnvironment("PATH", folder_);
+        writeEnvironment("RECORD_EXIT_STATUS", "");
+        EXPECT_TRUE(SetCurrentDirectoryW(wideText(folder_).c_str()));
+    }
+    ~Sandbox() {
+        writeEnvironment("PATH", oldPath_);
+        SetCurrentDirectoryW(oldCwd_.c_str());
+        removeTree(wideText(folder_));
+    }
+    std::string path(const std::string& name) const { return folder_ + "\\" + name; }
+    void folder(const std::string& name) const { CreateDirectoryW(wideText(path(name)).c_str(), nullptr); }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(wideText(path(name)).c_str(), std::ios::binary) << text;
+    }
+    // The recording child under the name given.
+    void child(const std::string& name) const {
+        const std::wstring source = folderOfThisProgram() + L"\\record_arguments.exe";
+        ASSERT_TRUE(CopyFileW(source.c_str(), wideText(path(name)).c_str(), FALSE)) << name;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(wideText(path(name)).c_str(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+  private:
+    static void removeTree(const std::wstring& folder) {
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = entry.cFileName;
+                if (name == L"." || name == L"..") continue;
+                const std::wstring full = folder + L"\\" + name;
+                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    removeTree(full);
+                } else {
+                    DeleteFileW(full.c_str());
+                }
+            } while (FindNextFileW(search, &entry));
+            FindClose(search);
+        }
+        RemoveDirectoryW(folder.c_str());
+    }
+    std::string folder_, oldPath_;
+    std::wstring oldCwd_;
+};
+
+TEST(WindowsProcess, ArgumentsReachTheChildUntouchedAndNoInterpreterSeesThem) {
+    Sandbox box;
+    box.child("record.exe");
+    const ArgumentList arguments = {
+        "record", "a\"b", "%PATH%", "^x^", "x;y", "c&d", "x & echo pwned> pwned.txt", "(a) | b",
+        "with  space", "", "*", "it's", "tab\there", "trail\\", "two\\\\", "a b\\", "a b\\\\", "q\\\"r",
+        "\\\\server\\share", "\xce\xb4\xce\xbf\xce\xba\xce\xb9\xce\xbc\xce\xae \xe6\x97\xa5\xe6\x9c\xac"};
+    ASSERT_EQ(0, startAndWait(arguments));
+    std::string expected;
+    for (size_t i = 1; i < arguments.size(); ++i) expected += arguments[i] + "|";
+    EXPECT_EQ(expected, box.read("args.txt"));
+    EXPECT_FALSE(entryExists(box.path("pwned.txt")));
+}
+
+TEST(WindowsProcess, QuotingFollowsTheRuntimeRules) {
+    const struct {
+        const wchar_t* argument;
+        const wchar_t* quoted;
+    } cases[] = {
+        {L"plain", L"plain"},
+        {L"", L"\"\""},
+        {L"a b", L"\"a b\""},
+        {L"a\"b", L"\"a\\\"b\""},
+        {L"a\\\"b", L"\"a\\\\\\\"b\""},
+        {L"no\\space\\", L"no\\space\\"},        // nothing to group: as it is
+        {L"a b\\", L"\"a b\"\\"},                // the trailing backslash outside
+        {L"a b\\\\", L"\"a b\"\\\\"},
+        {L"a\\b c", L"\"a\\b c\""},              // inner backslashes plain
+        {L"%x%&^;", L"%x%&^;"},                  // only an interpreter cares
+    };
+    for (const auto& c : cases) EXPECT_EQ(std::wstring(c.quoted), quotedArgument(c.argument)) << c.quoted;
+}
+
+TEST(WindowsProcess, ExitStatusesComeBackWhole) {
+    Sandbox box;
+    box.child("child.exe");
+    for (int status : {0, 1, 2, 7, 255, 4096}) {
+        writeEnvironment("RECORD_EXIT_STATUS", std::to_string(status));
+        EXPECT_EQ(status, startAndWait({"child"})) << status;
+    }
+}
+
+TEST(WindowsProcess, LookupTakesTheFirstProgramInNamedFoldersOnly) {
+    Sandbox box;
+    for (const char* folder : {"a", "b", "c", "d"}) box.folder(folder);
+    box.folder("a\\tool.exe");  // a folder is not a program
+    box.write("b\\tool", "x");  // nor a name without .exe
+    box.child("c\\tool.exe");
+    box.child("d\\tool.exe");
+    writeEnvironment("PATH", box.path("a") + ";" + box.path("b") + ";;" + box.path("c") + ";" + box.path("d"));
+    EXPECT_EQ(box.path("c\\tool.exe"), findProgram("tool"));
+    writeEnvironment("RECORD_EXIT_STATUS", "4");
+    EXPECT_EQ(4, startAndWait({"tool"}));
+
+    // The current folder is searched only when PATH names it.
+    box.child("here.exe");
+    writeEnvironment("PATH", ";" + box.path("d") + ";");
+    EXPECT_EQ("", findProgram("here"));
+    EXPECT_EQ(-1, startAndWait({"here"}));
+    EXPECT_EQ(-1, startAndWait({"missing"}));
+    EXPECT_EQ(-1, startAndWait({}));
+    // A program named by its path is taken as it stands.
+    EXPECT_EQ(box.path("here.exe"), findProgram(box.path("here.exe")));
+}
+
+TEST(WindowsFiles, AnyEntryExistsAndOnlyFilesAreRemoved) {
+    Sandbox box;
+    box.write("file", "x");
+    box.write("hidden system", "x");
+    SetFileAttributesW(wideText(box.path("hidden system")).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    box.folder("folder");
+    for (const char* name : {"file", "hidden system", "folder"}) EXPECT_TRUE(entryExists(box.path(name))) << name;
+    EXPECT_FALSE(entryExists(box.path("nowhere")));
+    EXPECT_FALSE(entryExists(box.path("fil?")));  // a pattern is not a name
+    EXPECT_FALSE(entryExists(box.path("*")));
+    EXPECT_FALSE(entryExists(""));
+
+    EXPECT_TRUE(removeFile(box.path("file")));
+    EXPECT_FALSE(entryExists(box.path("file")));
+    EXPECT_FALSE(removeFile(box.path("folder")));
+    EXPECT_TRUE(entryExists(box.path("folder")));
+    EXPECT_FALSE(removeFile(box.path("file")));
+}
+
+TEST(WindowsFiles, EnvironmentReadsBackAndReachesChildren) {
+    Sandbox box;
+    const std::string value = "C:\\Tools;D:\\\xe6\x97\xa5\xe6\x9c\xac";
+    writeEnvironment("TARVRK_TEST_VALUE", value);
+    EXPECT_EQ(value, readEnvironment("TARVRK_TEST_VALUE"));
+    EXPECT_EQ("", readEnvironment("TARVRK_TEST_UNSET"));
+    box.child("child.exe");
+    writeEnvironment("RECORD_EXIT_STATUS", "9");
+    EXPECT_EQ(9, startAndWait({"child"}));
+}
+
+// Swaps one standard handle for the length of a test.
+class SwappedHandle {
+  public:
+    SwappedHandle(DWORD which, HANDLE replacement) : which_(which), saved_(GetStdHandle(which)) {
+        SetStdHandle(which, replacement);
+    }
+    ~SwappedHandle() { SetStdHandle(which_, saved_); }
+
+  private:
+    DWORD which_;
+    HANDLE saved_;
+};
+
+TEST(WindowsConsole, RedirectedOutputGetsTheBytesAndNoClearing) {
+    Sandbox box;
+    HANDLE file = CreateFileW(wideText(box.path("out.txt")).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    {
+        SwappedHandle out(STD_OUTPUT_HANDLE, file);
+        clearConsole();
+        writeConsole(ConsoleOut, "\xce\xb4 line\r\n");
+        writeConsole(ConsoleOut, "\r\r\n");
+    }
+    CloseHandle(file);
+    EXPECT_EQ("\xce\xb4 line\r\n\r\r\n", box.read("out.txt"));
+}
+
+TEST(WindowsConsole, NoConsoleOnTheInputMeansNoKeyboardAndNoWait) {
+    HANDLE none = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, none);
+    {
+        SwappedHandle in(STD_INPUT_HANDLE, none);
+        EXPECT_FALSE(hasKeyboard());
+        waitForKey();  // returns at once instead of hanging the test
+    }
+    CloseHandle(none);
+}
+
+TEST(WindowsConventions, SevenZipIsLookedForInTheProgramFolder) {
+    std::string programs = readEnvironment("ProgramW6432");
+    if (programs.empty()) programs = readEnvironment("ProgramFiles");
+    ASSERT_FALSE(programs.empty());
+    EXPECT_EQ(programs + "\\7-Zip", hostConventions().defaultArchiverFolder);
+    EXPECT_EQ(programs + "\\7-Zip\\7z.exe", hostConventions().defaultArchiverProgram);
+    EXPECT_EQ('\\', hostConventions().separator);
+    EXPECT_STREQ(".exe", hostConventions().programSuffix);
+}
+
+}  // namespace
+}  // namespace tarvrk
