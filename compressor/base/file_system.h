@@ -18,11 +18,16 @@ bool removeFile(const char* path);
 struct FileIdentity {
     uint64_t volume;
     uint64_t index;
-    bool regular;  // a plain file, not a device, pipe or folder
+    bool volumeKnown;  // some handles tell the file but not its volume
+    bool regular;      // a plain file, not a device, pipe or folder
 };
 bool identifyPath(const char* path, FileIdentity& identity);
 bool identifyStandardInput(FileIdentity& identity);
-inline bool sameFile(const FileIdentity& a, const FileIdentity& b) { return a.volume == b.volume && a.index == b.index; }
+// Without both volumes the index alone decides: refusing a run by mistake is
+// better than letting it overwrite its input.
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.index == b.index && (!a.volumeKnown || !b.volumeKnown || a.volume == b.volume);
+}
 
 // Standard input and output carry the data untouched (no newline or end of
 // file translation), and a closed output pipe shows as a failed write.

@@ -15,7 +15,7 @@ bool removeFile(const char* path) { return unlink(path) == 0; }
 
 namespace {
 FileIdentity identityOf(const struct stat& info) {
-    return FileIdentity{uint64_t(info.st_dev), uint64_t(info.st_ino), S_ISREG(info.st_mode)};
+    return FileIdentity{uint64_t(info.st_dev), uint64_t(info.st_ino), true, S_ISREG(info.st_mode)};
 }
 }  // namespace
 

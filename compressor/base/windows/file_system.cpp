@@ -2,6 +2,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstring>
+
 #include "compressor/base/file_system.h"
 #include "compressor/base/windows/wide_text.h"
 
@@ -31,13 +33,30 @@ bool removeFile(const char* path) { return DeleteFileW(wideText(path).c_str()) !
 namespace {
 
 // The C library's st_ino is always 0 here: the volume serial number and the
-// file index are what tell files apart.
+// file index are what tell files apart. Some handles (standard streams that
+// wine makes of Unix files) answer only for the file's id, not its volume.
 bool identifyHandle(HANDLE handle, FileIdentity& identity) {
+    if (GetFileType(handle) != FILE_TYPE_DISK) return false;
     BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) return false;
-    identity.volume = info.dwVolumeSerialNumber;
-    identity.index = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    identity.regular = !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (GetFileInformationByHandle(handle, &info)) {
+        identity.volume = info.dwVolumeSerialNumber;
+        identity.index = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        identity.volumeKnown = true;
+        identity.regular = !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        return true;
+    }
+    FILE_ID_INFO id;
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) ||
+        !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+        return false;
+    }
+    uint64_t low;
+    memcpy(&low, id.FileId.Identifier, sizeof low);  // the 64-bit index of the other call
+    identity.volume = 0;
+    identity.index = low;
+    identity.volumeKnown = false;
+    identity.regular = !(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     return true;
 }
 

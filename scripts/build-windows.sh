@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs with mingw-w64: Release, statically linked,
+# into build-windows/vrk.exe and build-windows/TarVRK.exe. Installs the
+# compilers when they are missing.
+# Usage: scripts/build-windows.sh [--tests]   (--tests: the unit tests too)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tests=OFF
+packages=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+if [ "${1:-}" = "--tests" ]; then
+    tests=ON
+    packages+=(googletest)  # its sources, built for the target
+fi
+bash scripts/install-missing.sh "${packages[@]}"
+
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DVRK_BUILD_TESTS=$tests >/dev/null
+cmake --build build-windows -j"$(nproc)"
+
+# Only DLLs that every Windows has may be imported: no compiler runtime.
+system_dlls='^(kernel32|msvcrt|advapi32|user32|shell32|ws2_32|ntdll)\.dll$'
+for program in build-windows/compressor/vrk.exe build-windows/frontend/TarVRK.exe; do
+    imports=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p')
+    for dll in $imports; do
+        if ! echo "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$system_dlls"; then
+            echo "error: $program imports $dll, which Windows does not ship" >&2
+            exit 1
+        fi
+    done
+    cp "$program" build-windows/
+done
+echo "built: build-windows/vrk.exe build-windows/TarVRK.exe"

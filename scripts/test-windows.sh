@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# Builds the Windows programs and their unit tests, then runs everything under
+# wine: the unit tests through ctest, vrk.exe against the Linux vrk, and
+# TarVRK.exe with the Windows 7-Zip console program (7za.exe from the npm
+# package 7zip-bin, fetched into build-windows/, never committed).
+# Corpus cases skip without ../shared/corpus.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+# Programs read no input unless a test hands them some; names are UTF-8.
+exec </dev/null
+export LC_ALL=C.UTF-8
+ROOT=$PWD
+CORPUS=${VRK_CORPUS_DIR:-$ROOT/../shared/corpus}
+started=$(date +%s)
+
+set -e
+bash scripts/install-missing.sh wine wine64 tmux
+bash scripts/build-windows.sh --tests
+[ -x build/compressor/vrk ] || bash scripts/build.sh
+set +e
+
+export WINEDEBUG=-all
+export WINEPREFIX=$ROOT/build-windows/wine
+export WINEARCH=win64
+# Wine's own first start makes the prefix; later starts reuse it.
+wineboot --init >/dev/null 2>&1
+wineserver --wait
+
+failures=0
+checks=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { checks=$((checks + 1)); }
+expect() { if eval "$1"; then pass; else fail "$2"; fi; }
+
+echo "== unit tests under wine"
+if ctest --test-dir build-windows --output-on-failure; then pass; else fail "unit tests under wine"; fi
+
+# The programs under test are copies: a run never touches the build's.
+WORK=$(mktemp -d "$ROOT/build-windows/e2e-XXXXXX")
+trap 'wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
+TOOLS=$WORK/tools
+mkdir -p "$TOOLS"
+cp build-windows/vrk.exe build-windows/TarVRK.exe "$TOOLS/"
+LINUX_VRK=$ROOT/build/compressor/vrk
+DRIVE_C=$WINEPREFIX/drive_c
+winpath() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
+
+# Every start is bounded, so that a program waiting for a key fails the test
+# instead of hanging it.
+win() { timeout 600 wine "$@"; }
+
+SEVENZIP=$ROOT/build-windows/7zip/package/win/x64/7za.exe
+if [ ! -f "$SEVENZIP" ]; then
+    mkdir -p build-windows/7zip
+    (cd build-windows/7zip && npm pack --silent 7zip-bin@5.2.0 >/dev/null &&
+        tar xzf 7zip-bin-5.2.0.tgz package/win/x64/7za.exe)
+fi
+mkdir -p "$WORK/7zip"
+cp "$SEVENZIP" "$WORK/7zip/7za.exe"
+# A program wine cannot start ends quietly: ask for its banner.
+expect "win '$WORK/7zip/7za.exe' 2>/dev/null | grep -q '7-Zip'" "7za.exe runs under wine"
+
+echo "== vrk.exe against the Linux vrk"
+compare_level() {
+    local file=$1 level=$2 name
+    name=$(basename "$file")
+    cp "$file" "$WORK/in"
+    "$LINUX_VRK" "$level" "$WORK/in" "$WORK/linux.vrk" 2>/dev/null
+    (cd "$WORK" && win "$TOOLS/vrk.exe" "$level" in windows.vrk 2>/dev/null)
+    expect "cmp -s '$WORK/linux.vrk' '$WORK/windows.vrk'" "$name level $level: vrk.exe wrote other bytes than vrk"
+    (cd "$WORK" && win "$TOOLS/vrk.exe" d windows.vrk out 2>/dev/null)
+    expect "cmp -s '$file' '$WORK/out'" "$name level $level: vrk.exe did not restore it"
+    compared=$((compared + 1))
+    rm -f "$WORK/in" "$WORK/linux.vrk" "$WORK/windows.vrk" "$WORK/out"
+}
+compared=0
+if [ -d "$CORPUS" ]; then
+    for level in 0 3 7; do
+        for f in "$CORPUS"/*; do
+            [ -f "$f" ] && compare_level "$f" "$level"
+        done
+    done
+    echo "corpus: $compared file and level pairs compared byte for byte"
+else
+    echo "corpus not found at $CORPUS: corpus cases skipped"
+fi
+
+cd "$WORK"
+# Data that text mode would damage: CR LF pairs, 0x1A (end of file for the
+# C library's text mode), NUL bytes, and a lone LF.
+{ for i in $(seq 1 3000); do printf 'line %d\r\n\x1a\x00\n' "$i"; done; head -c 70000 /dev/urandom; } >binary
+"$LINUX_VRK" 5 : : <binary >linux-pipe.vrk 2>/dev/null
+win "$TOOLS/vrk.exe" 5 : : <binary >pipe.vrk 2>/dev/null
+expect "cmp -s linux-pipe.vrk pipe.vrk" "compressing through pipes: other bytes than vrk"
+win "$TOOLS/vrk.exe" d : : <pipe.vrk >pipe.out 2>/dev/null
+expect "cmp -s binary pipe.out" "a pipe round trip changed CR LF, 0x1A or NUL bytes"
+
+cp binary other
+printf 'an older file of another content' >existing.vrk
+win "$TOOLS/vrk.exe" other existing.vrk 2>/dev/null
+"$LINUX_VRK" other expected.vrk 2>/dev/null
+expect "cmp -s expected.vrk existing.vrk" "writing over an existing other file"
+
+cp binary same
+for spelling in same SAME '.\same' "$(winpath same)"; do
+    win "$TOOLS/vrk.exe" same "$spelling" 2>err
+    status=$?
+    expect "[ $status -eq 1 ] && grep -q 'same file' err && cmp -s binary same" \
+        "the same file under the name $spelling was not refused (status $status)"
+done
+win "$TOOLS/vrk.exe" : same <same 2>err
+status=$?
+expect "[ $status -eq 1 ] && cmp -s binary same" "standard input that is the output file was not refused"
+
+win "$TOOLS/vrk.exe" binary whole.vrk 2>/dev/null
+head -c $(($(stat -c %s whole.vrk) / 2)) whole.vrk >cut.vrk
+win "$TOOLS/vrk.exe" d cut.vrk cut.out 2>err
+status=$?
+expect "[ $status -eq 1 ] && [ ! -e cut.out ] && grep -q 'Error: ' err" \
+    "a truncated input left a file or ended with $status"
+
+unicode='δοκιμή 日本.tar'
+cp binary "$unicode"
+win "$TOOLS/vrk.exe" "$unicode" "$unicode.vrk" 2>/dev/null
+win "$TOOLS/vrk.exe" d "$unicode.vrk" "$unicode.out" 2>/dev/null
+expect "cmp -s binary '$unicode.out' && cmp -s expected.vrk '$unicode.vrk'" "a Unicode file name"
+
+echo "== TarVRK.exe with 7za.exe"
+# PATH inside wine: the tools' folders are appended through WINEPATH.
+tarvrk() { WINEPATH="$1" timeout 600 wine "$TOOLS/TarVRK.exe" "${@:2}"; }
+mkdir -p tree
+item='δοκιμή 日本 & % ^ ( ) ;'
+mkdir -p "tree/$item/sub folder" "tree/empty folder" "tree/x"
+printf 'hello\r\n' >"tree/$item/sub folder/a & b %PATH% ^c (d);e.txt"
+head -c 200000 /dev/urandom >"tree/$item/random.bin"
+: >"tree/empty file"
+cp binary "tree/x/binary"
+vrk_only=$(winpath "$TOOLS")
+seven=$(winpath "$WORK/7zip")
+mkdir -p pack && cp -r tree pack/
+# Run beside the item, as 7-Zip keeps the path it is given inside the tar.
+(cd pack && tarvrk "$vrk_only;$seven" tree >../pack.log 2>&1)
+status=$?
+expect "[ $status -eq 0 ] && [ -f pack/tree.tvrk ] && [ ! -e pack/tree.tar ]" "archiving a tree (see pack.log)"
+mkdir -p unpack && cp pack/tree.tvrk unpack/
+tarvrk "$vrk_only;$seven" 'unpack\tree.tvrk' >unpack.log 2>&1
+status=$?
+expect "[ $status -eq 0 ] && diff -r tree unpack/tree && [ -d 'unpack/tree/empty folder' ] && [ ! -e unpack/tree.tar ]" \
+    "restoring the tree (see unpack.log)"
+mkdir -p linux && "$LINUX_VRK" d pack/tree.tvrk linux/tree.tar 2>/dev/null && tar xf linux/tree.tar -C linux
+expect "diff -r tree linux/tree" "the archive does not restore with the Linux vrk and tar"
+
+# Several items, one passed as a wildcard for the start-up code to expand.
+mkdir -p many && printf one >many/one.txt && printf two >many/two.txt && printf three >many/three.dat
+(cd many && tarvrk "$vrk_only;$seven" '*.txt' 'three.dat' >../many.log 2>&1)
+mkdir -p many-out && "$LINUX_VRK" d many/Archive.tvrk many-out/a.tar 2>/dev/null
+expect "[ \"\$(tar tf many-out/a.tar | sort | tr '\n' ' ')\" = 'one.txt three.dat two.txt ' ]" \
+    "a wildcard argument was not expanded (see many.log)"
+
+# 7-Zip only in its install folder, under the name 7z.exe.
+mkdir -p "$DRIVE_C/Program Files/7-Zip"
+cp "$WORK/7zip/7za.exe" "$DRIVE_C/Program Files/7-Zip/7z.exe"
+mkdir -p installed && cp -r tree installed/
+(cd installed && tarvrk "$vrk_only" tree >../installed.log 2>&1)
+rm -rf "$DRIVE_C/Program Files/7-Zip"
+mkdir -p installed-out && "$LINUX_VRK" d installed/tree.tvrk installed-out/t.tar 2>/dev/null &&
+    tar xf installed-out/t.tar -C installed-out
+expect "diff -r tree installed-out/tree" "7-Zip in C:\\Program Files\\7-Zip was not used (see installed.log)"
+
+# The endings when a tool is missing: the message, no prompt without a
+# console, a failing status, and nothing made.
+mkdir -p missing && printf x >missing/item
+(cd missing && tarvrk "$vrk_only" item >../missing7z.log 2>&1)
+status=$?
+expect "[ $status -ne 0 ] && grep -qF 'ERROR: Could not find \"7z.exe\" or \"7za.exe\" in the path.' missing7z.log && ! grep -q 'Press any key' missing7z.log && [ \"\$(ls missing)\" = item ]" \
+    "missing 7-Zip (status $status, see missing7z.log)"
+(cd missing && tarvrk "$seven" item >../missingvrk.log 2>&1)
+status=$?
+expect "[ $status -ne 0 ] && grep -qF 'ERROR: Could not find \"vrk.exe\" in the path.' missingvrk.log && [ \"\$(ls missing)\" = item ]" \
+    "missing vrk (status $status, see missingvrk.log)"
+
+# The key wait on a real console: wine makes one of tmux's terminal.
+socket=vrk-wine-$$
+tmux -L "$socket" new-session -d -x 100 -y 30 \
+    "WINEPATH= wine '$TOOLS/TarVRK.exe'; echo \$? >'$WORK/key.status'; sleep 60"
+prompted=no
+for _ in $(seq 1 120); do
+    if tmux -L "$socket" capture-pane -p | grep -q 'Press any key to exit'; then prompted=yes; break; fi
+    sleep 0.5
+done
+sleep 2
+expect "[ $prompted = yes ] && [ ! -e key.status ]" "no prompt, or no wait for a key on a console"
+tmux -L "$socket" send-keys x
+for _ in $(seq 1 40); do [ -s key.status ] && break; sleep 0.5; done
+expect "[ \"\$(cat key.status 2>/dev/null)\" = 1 ]" "a key press did not end the wait"
+tmux -L "$socket" kill-server 2>/dev/null
+
+cd "$ROOT"
+echo "Windows tests took $(($(date +%s) - started)) s"
+echo "$checks passed, $failures failed"
+[ "$failures" -eq 0 ]
