@@ -12,8 +12,10 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     vrk::removeOutputOnInterrupt();
     vrk::buildEstimatorTables();
-    vrk::printBanner();
     vrk::CommandLine line = vrk::parseCommandLine(argc, argv);
+    // Help and version go alone to standard output: no banner, no newline.
+    if (vrk::answerRequest(line, VRK_VERSION_STRING)) return 0;
+    vrk::printBanner();
     int status = 0;
     switch (line.mode) {
         case vrk::RunMode::Compress:
