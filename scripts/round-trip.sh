@@ -12,21 +12,25 @@ fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 vrk=$(realpath "$1")
 tarvrk=$(realpath "$2")
-file=${3:-}
-if [ -n "$file" ] && [ ! -f "$file" ]; then
-    echo "not a file: $file" >&2
-    exit 1
+file=
+if [ $# -eq 3 ]; then
+    if [ ! -f "$3" ]; then
+        echo "not a file: $3" >&2
+        exit 1
+    fi
+    file=$(realpath -- "$3")
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vrk-round-trip-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 log=$work/log
 
-# step WHAT COMMAND...: runs quietly; on failure shows what the programs said.
+# step WHAT FOLDER COMMAND...: runs quietly in FOLDER; on failure shows what
+# the programs said.
 step() {
-    local what=$1
-    shift
-    if ! "$@" </dev/null >"$log" 2>&1; then
+    local what=$1 folder=$2
+    shift 2
+    if ! (cd "$folder" && "$@") </dev/null >"$log" 2>&1; then
         echo "FAILED: $what" >&2
         cat "$log" >&2
         exit 1
@@ -38,13 +42,13 @@ figures() {  # figures ORIGINAL PACKED: "<percent> %, <bits> bits per byte"
 }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f s", b - a }'; }
 
-echo "$("$vrk" --version)"
+"$vrk" --version
 if [ -n "$file" ]; then
     start=$(now)
-    step "vrk $file" "$vrk" "$file" "$work/packed.vrk"
+    step "vrk $file" "$work" "$vrk" "$file" "$work/packed.vrk"
     packed_in=$(since "$start")
     start=$(now)
-    step "vrk d" "$vrk" d "$work/packed.vrk" "$work/restored"
+    step "vrk d" "$work" "$vrk" d "$work/packed.vrk" "$work/restored"
     restored_in=$(since "$start")
     cmp "$file" "$work/restored" || { echo "FAILED: the restored file differs" >&2; exit 1; }
     size=$(stat -c %s "$file")
@@ -63,14 +67,15 @@ files=$(find "$tree" -type f | wc -l)
 size=$(find "$tree" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
 
 # TarVRK finds vrk on the PATH; this build's comes first.
-export PATH="$(dirname "$vrk"):$PATH"
+PATH="$(dirname "$vrk"):$PATH"
+export PATH
 start=$(now)
-step "TarVRK vrk-source" bash -c 'cd "$1" && "$2" vrk-source' - "$work" "$tarvrk"
+step "TarVRK vrk-source" "$work" "$tarvrk" vrk-source
 packed_in=$(since "$start")
 mkdir "$work/restored"
 mv "$work/vrk-source.tvrk" "$work/restored/"
 start=$(now)
-step "TarVRK vrk-source.tvrk" bash -c 'cd "$1" && "$2" vrk-source.tvrk' - "$work/restored" "$tarvrk"
+step "TarVRK vrk-source.tvrk" "$work/restored" "$tarvrk" vrk-source.tvrk
 restored_in=$(since "$start")
 if ! diff -r --no-dereference "$tree" "$work/restored/vrk-source" >"$log" 2>&1; then
     echo "FAILED: the restored tree differs" >&2

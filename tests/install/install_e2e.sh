@@ -28,7 +28,8 @@ check() {  # check DESCRIPTION COMMAND...
 }
 skip() { echo "SKIP: $*"; exit 77; }
 have_7zip() { command -v 7z >/dev/null || command -v 7za >/dev/null || [ -e /usr/lib/p7zip/7z ]; }
-absent() { [ ! -e "$1" ] && [ ! -L "$1" ]; }
+# The last lines a program wrote to standard error, readable (no NUL, no CR).
+said() { tr -d '\0' <"$WORK/err" | tr '\r' '\n' | grep -v '^ *$' | tail -3; }
 same_tree() { diff -r --no-dereference "$1" "$2" >/dev/null; }
 same_text() { cmp -s "$1" <(printf '%s' "$2"); }
 # A copy of the source tree without version control or build folders.
@@ -63,8 +64,10 @@ tarvrk_examples() {
     make_tree "$where/in/docs"
     head -c 3000 /dev/urandom >"$where/in/pic.png"
     run_in "$where/in" "$path" TarVRK photos
-    check "TarVRK photos: status 0 (got $status: $(cat "$WORK/err"))" [ "$status" = 0 ]
+    check "TarVRK photos: status 0 (got $status: $(said))" [ "$status" = 0 ]
     check "TarVRK photos writes photos.tvrk beside the folder" test -s "$where/in/photos.tvrk"
+    PATH=$path vrk d "$where/in/photos.tvrk" : 2>/dev/null | tar tf - >"$WORK/listing" 2>/dev/null
+    check "a .tvrk archive is a vrk stream holding a tar" grep -qx 'photos/notes.txt' "$WORK/listing"
     run_in "$where/in" "$path" TarVRK a.txt docs pic.png
     check "TarVRK a.txt docs pic.png: status 0 (got $status)" [ "$status" = 0 ]
     check "several items write Archive.tvrk beside a.txt" test -s "$where/in/Archive.tvrk"
@@ -142,7 +145,8 @@ setup)
         echo "FAIL: the README's build line"
         exit 1
     fi
-    check "cmake --install succeeds" cmake --install "$build" --prefix "$prefix"
+    cmake --install "$build" --prefix "$prefix" >"$WORK/log" 2>&1; status=$?
+    check "cmake --install succeeds: $(tail -3 "$WORK/log")" [ "$status" = 0 ]
     for file in bin/vrk bin/TarVRK; do
         check "$file is installed and runs" test -x "$prefix/$file"
     done
@@ -238,7 +242,7 @@ run)
     export TMPDIR=$WORK/tmp
     cp -a "$WORK/alone/vrk" "$WORK/before"
     (cd "$WORK" && bash alone/vrk/scripts/round-trip.sh "$VRK" "$TARVRK" >"$WORK/out" 2>"$WORK/err"); status=$?
-    check "the default round trip succeeds (status $status: $(cat "$WORK/err"))" [ "$status" = 0 ]
+    check "the default round trip succeeds (status $status: $(said))" [ "$status" = 0 ]
     check "it reports an identical tree" grep -q '^restored  : identical tree' "$WORK/out"
     check "it reports the archive's size and ratio" grep -q '^archive   : [0-9]* bytes ([0-9.]* %' "$WORK/out"
     check "it leaves the repository as it was" same_tree "$WORK/before" "$WORK/alone/vrk"
