@@ -35,9 +35,9 @@ int failRun(FlowState& flow, const std::string& message, int status) {
     const Platform& platform = *flow.platform;
     std::vector<std::string> lines{message};
     if (!flow.privateFolder.empty() && !platform.removeFolder(flow.privateFolder)) {
-        lines.push_back(platform.entryExists(flow.tar)
-                            ? "The intermediate tar is kept as " + quoted(flow.tar) + "."
-                            : "The intermediate files are kept in " + quoted(flow.privateFolder) + ".");
+        std::string kept = "The intermediate folder " + quoted(flow.privateFolder) + " is kept";
+        if (platform.entryExists(flow.tar)) kept += ", with " + quoted(flow.tar) + " in it";
+        lines.push_back(kept + ".");
     }
     if (const int stopStatus = platform.stopStatus()) {
         lines[0] = stoppedMessage;
