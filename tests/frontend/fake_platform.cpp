@@ -100,10 +100,9 @@ bool replaceFile(const std::string& from, const std::string& to) {
 Platform fakePlatform(const PathConventions& paths) {
     fake = FakeSystem();
     fake.separator = paths.separator;
-    return Platform{paths,        clearConsole,     writeConsole,      hasKeyboard, waitForKey,
-                    startAndWait, stopStatus,       readEnvironment,   writeEnvironment,
-                    entryExists,  itemKind,         otherEntryWithin,  fullPath,
-                    makePrivateFolder, removeFile,  removeFolder,      replaceFile};
+    return Platform{paths,      clearConsole,      writeConsole,     hasKeyboard,  waitForKey, startAndWait,
+                    stopStatus, readEnvironment,   writeEnvironment, entryExists,  itemKind,   otherEntryWithin,
+                    fullPath,   makePrivateFolder, removeFile,       removeFolder, replaceFile};
 }
 
 std::string joined(const ArgumentList& arguments) {

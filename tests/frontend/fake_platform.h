@@ -15,9 +15,9 @@ namespace tarvrk {
 struct FakeSystem {
     // Paths that exist; they are files unless `kinds` says otherwise.
     std::set<std::string> entries;
-    std::map<std::string, ItemKind> kinds;              // ItemMissing hides an entry
-    std::map<std::string, std::string> otherInside;     // folder -> a pipe inside it
-    std::map<std::string, std::string> fullPaths;       // what "." and ".." stand for
+    std::map<std::string, ItemKind> kinds;           // ItemMissing hides an entry
+    std::map<std::string, std::string> otherInside;  // folder -> a pipe inside it
+    std::map<std::string, std::string> fullPaths;    // what "." and ".." stand for
     std::map<std::string, std::string> environment;
     // Status of the n-th child started; children past the end answer 0.
     std::vector<int> statuses;

@@ -34,7 +34,7 @@ Platform windowsSystem() {
 
 struct FlowCase {
     const char* name;
-    ArgumentList arguments;  // each non-empty one exists as a file unless `kinds` says otherwise
+    ArgumentList arguments;     // each non-empty one exists as a file unless `kinds` says otherwise
     std::vector<int> statuses;  // of the children, in the order they start
     Lines existing;             // more entries there before the run; they must stay
     std::map<std::string, ItemKind> kinds;
@@ -98,7 +98,8 @@ TEST(Flow, Compress) {
          {},
          {"D:\\w\\p.tar", "D:\\w\\p.tvrk"},
          {},
-         {"7z|u|-ttar|-spd|D:\\w\\.p.tvrk-XXXXXX\\p.tar|D:\\w\\p", "vrk|D:\\w\\.p.tvrk-XXXXXX\\p.tar|D:\\w\\.p.tvrk-XXXXXX\\p.tvrk"},
+         {"7z|u|-ttar|-spd|D:\\w\\.p.tvrk-XXXXXX\\p.tar|D:\\w\\p",
+          "vrk|D:\\w\\.p.tvrk-XXXXXX\\p.tar|D:\\w\\.p.tvrk-XXXXXX\\p.tvrk"},
          madeThrough("D:\\w\\.p.tvrk-XXXXXX", "p.tar", "D:\\w\\p.tvrk"),
          0,
          {}},
@@ -173,7 +174,8 @@ TEST(Flow, Compress) {
          {0, 1},
          {},
          {},
-         {"7z|u|-ttar|-spd|D:\\a\\.x.tvrk-XXXXXX\\x.tar|D:\\a\\x", "vrk|D:\\a\\.x.tvrk-XXXXXX\\x.tar|D:\\a\\.x.tvrk-XXXXXX\\x.tvrk"},
+         {"7z|u|-ttar|-spd|D:\\a\\.x.tvrk-XXXXXX\\x.tar|D:\\a\\x",
+          "vrk|D:\\a\\.x.tvrk-XXXXXX\\x.tar|D:\\a\\.x.tvrk-XXXXXX\\x.tvrk"},
          {"mkdir D:\\a\\.x.tvrk-XXXXXX"},
          1,
          {"ERROR: vrk returned error code 1.",
@@ -373,8 +375,9 @@ TEST(Flow, EveryArchiverFailureEndsTheRunWithItsOwnMessage) {
                {"7z|u|-ttar|-spd|D:\\a\\.x.tvrk-XXXXXX\\x.tar|D:\\a\\x"},
                {"mkdir D:\\a\\.x.tvrk-XXXXXX"},
                f.exitStatus,
-               {f.message, "The intermediate folder \"D:\\a\\.x.tvrk-XXXXXX\" is kept, with "
-                           "\"D:\\a\\.x.tvrk-XXXXXX\\x.tar\" in it."}});
+               {f.message,
+                "The intermediate folder \"D:\\a\\.x.tvrk-XXXXXX\" is kept, with "
+                "\"D:\\a\\.x.tvrk-XXXXXX\\x.tar\" in it."}});
         check({"unpack",
                {"D:\\a\\x.tvrk", "D:\\b\\y.tvrk"},
                {0, f.status},
@@ -383,8 +386,9 @@ TEST(Flow, EveryArchiverFailureEndsTheRunWithItsOwnMessage) {
                {"vrk|d|D:\\a\\x.tvrk|D:\\a\\.x.tvrk-XXXXXX\\x.tar", "[D:\\a\\] 7z|x|-spd|.x.tvrk-XXXXXX\\x.tar"},
                {"mkdir D:\\a\\.x.tvrk-XXXXXX"},
                f.exitStatus,
-               {f.message, "The intermediate folder \"D:\\a\\.x.tvrk-XXXXXX\" is kept, with "
-                           "\"D:\\a\\.x.tvrk-XXXXXX\\x.tar\" in it."}});
+               {f.message,
+                "The intermediate folder \"D:\\a\\.x.tvrk-XXXXXX\" is kept, with "
+                "\"D:\\a\\.x.tvrk-XXXXXX\\x.tar\" in it."}});
     }
 }
 
@@ -610,8 +614,7 @@ TEST(Flow, LinuxConventions) {
     fake.entries = {"/usr/bin/7za", "/usr/bin/vrk", ":x.tvrk"};
     fake.statuses = {0, 2};
     EXPECT_EQ(2, runTarVrk(platform, {":x.tvrk"}));
-    EXPECT_EQ((Lines{"vrk|d|./:x.tvrk|.:x.tvrk-XXXXXX/:x.tar", "7za|x|-spd|.:x.tvrk-XXXXXX/:x.tar"}),
-              eventsOf("run "));
+    EXPECT_EQ((Lines{"vrk|d|./:x.tvrk|.:x.tvrk-XXXXXX/:x.tar", "7za|x|-spd|.:x.tvrk-XXXXXX/:x.tar"}), eventsOf("run "));
     EXPECT_EQ(
         "\nERROR: 7-Zip returned error code 2 (Fatal error).\n"
         "The intermediate folder \".:x.tvrk-XXXXXX\" is kept, with \".:x.tvrk-XXXXXX/:x.tar\" in it.\n"

@@ -179,8 +179,7 @@ TEST(LinuxProcess, AStopSignalIsPassedOnAndTheChildIsWaitedFor) {
         int copyStatus;
         waitpid(copy, &copyStatus, 0);
         EXPECT_TRUE(WIFEXITED(copyStatus)) << c.name;
-        EXPECT_EQ(std::to_string(c.childStatus) + " " + std::to_string(128 + c.signalNumber),
-                  box.read("result.txt"))
+        EXPECT_EQ(std::to_string(c.childStatus) + " " + std::to_string(128 + c.signalNumber), box.read("result.txt"))
             << c.name;
         EXPECT_NE(0, kill(child, 0)) << c.name << ": the child outlived the front end";
     }
@@ -200,8 +199,8 @@ TEST(LinuxFiles, ItemKindsAndWhatAFolderHolds) {
         const char* name;
         ItemKind itself, followed;
     } cases[] = {
-        {"file", ItemFile, ItemFile},        {"folder", ItemFolder, ItemFolder}, {"pipe", ItemOther, ItemOther},
-        {"tofile", ItemLink, ItemFile},      {"topipe", ItemLink, ItemOther},    {"dangling", ItemLink, ItemMissing},
+        {"file", ItemFile, ItemFile},          {"folder", ItemFolder, ItemFolder}, {"pipe", ItemOther, ItemOther},
+        {"tofile", ItemLink, ItemFile},        {"topipe", ItemLink, ItemOther},    {"dangling", ItemLink, ItemMissing},
         {"nowhere", ItemMissing, ItemMissing},
     };
     for (const auto& c : cases) {

@@ -68,11 +68,15 @@ TEST(Paths, ChildPathsNeverReadAsSwitchesOrStreams) {
         const char* path;
         const char* passed;
     } cases[] = {
-        {&linuxConventions, "-sdel", "./-sdel"}, {&linuxConventions, ":x.tvrk", "./:x.tvrk"},
-        {&linuxConventions, "@list", "./@list"}, {&linuxConventions, "a@b", "a@b"},
+        {&linuxConventions, "-sdel", "./-sdel"},
+        {&linuxConventions, ":x.tvrk", "./:x.tvrk"},
+        {&linuxConventions, "@list", "./@list"},
+        {&linuxConventions, "a@b", "a@b"},
         {&windowsConventions, "@list", ".\\@list"},
-        {&linuxConventions, "a-b:c", "a-b:c"},   {&linuxConventions, "/abs/-x", "/abs/-x"},
-        {&windowsConventions, "-r", ".\\-r"},    {&windowsConventions, "D:\\a\\x.txt", "D:\\a\\x.txt"},
+        {&linuxConventions, "a-b:c", "a-b:c"},
+        {&linuxConventions, "/abs/-x", "/abs/-x"},
+        {&windowsConventions, "-r", ".\\-r"},
+        {&windowsConventions, "D:\\a\\x.txt", "D:\\a\\x.txt"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.passed, childPath(*c.paths, c.path)) << c.path;
 }
