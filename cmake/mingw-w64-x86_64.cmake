@@ -17,8 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One self-contained .exe each: no compiler runtime DLLs to ship beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Test programs run under wine.
+# Test programs run under wine, quietly, with a wine folder of the build's
+# own (created on first use).
 find_program(VRK_WINE wine)
 if(VRK_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VRK_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine ${VRK_WINE})
 endif()

@@ -6,24 +6,21 @@ namespace tarvrk {
 
 const char* const compressorCommand = "vrk";
 
-ArgumentList addCommand(const PathConventions& paths, const std::string& archiver, const std::string& archiveBase,
+ArgumentList addCommand(const PathConventions& paths, const std::string& archiver, const std::string& tar,
                         const std::string& item) {
-    return {archiver, "u", "-ttar", childPath(paths, archiveBase + ".tar"), childPath(paths, item)};
+    return {archiver, "u", "-ttar", "-spd", childPath(paths, tar), childPath(paths, item)};
 }
 
-ArgumentList compressCommand(const PathConventions& paths, const std::string& archiveBase) {
-    return {compressorCommand, childPath(paths, archiveBase + ".tar"), childPath(paths, archiveBase + ".tvrk")};
+ArgumentList compressCommand(const PathConventions& paths, const std::string& tar, const std::string& packed) {
+    return {compressorCommand, childPath(paths, tar), childPath(paths, packed)};
 }
 
-ArgumentList restoreCommand(const PathConventions& paths, const std::string& archive) {
-    return {compressorCommand, "d", childPath(paths, archive), childPath(paths, tarOfArchive(archive))};
+ArgumentList restoreCommand(const PathConventions& paths, const std::string& archive, const std::string& tar) {
+    return {compressorCommand, "d", childPath(paths, archive), childPath(paths, tar)};
 }
 
-ArgumentList unpackCommand(const PathConventions& paths, const std::string& archiver, const std::string& archive) {
-    const std::string folder = folderOf(paths, archive);
-    const std::string tar = childPath(paths, tarOfArchive(archive));
-    if (folder.empty()) return {archiver, "x", tar};
-    return {archiver, "x", "-o" + folder, tar};
+ArgumentList unpackCommand(const PathConventions& paths, const std::string& archiver, const std::string& tar) {
+    return {archiver, "x", "-spd", childPath(paths, tar)};
 }
 
 }  // namespace tarvrk

@@ -1,5 +1,6 @@
 // The four child commands of a run, as argument lists: every path is one
-// argument, passed on untouched, so no name can change what runs.
+// argument, passed on untouched, so no name can change what runs. 7-Zip
+// matches names literally (-spd): a '*' or '?' in a name is only a character.
 #pragma once
 #include <string>
 
@@ -10,18 +11,18 @@ namespace tarvrk {
 // The bare name under which the compressor is run.
 extern const char* const compressorCommand;
 
-// archiver u -ttar {base}.tar {item}
-ArgumentList addCommand(const PathConventions& paths, const std::string& archiver, const std::string& archiveBase,
+// archiver u -ttar -spd {tar} {item}
+ArgumentList addCommand(const PathConventions& paths, const std::string& archiver, const std::string& tar,
                         const std::string& item);
 
-// vrk {base}.tar {base}.tvrk
-ArgumentList compressCommand(const PathConventions& paths, const std::string& archiveBase);
+// vrk {tar} {packed}
+ArgumentList compressCommand(const PathConventions& paths, const std::string& tar, const std::string& packed);
 
-// vrk d {archive} {stem}tar
-ArgumentList restoreCommand(const PathConventions& paths, const std::string& archive);
+// vrk d {archive} {tar}
+ArgumentList restoreCommand(const PathConventions& paths, const std::string& archive, const std::string& tar);
 
-// archiver x -o{folder} {stem}tar; without the switch when the archive has no
-// folder, since an empty -o is refused and the current folder is meant.
-ArgumentList unpackCommand(const PathConventions& paths, const std::string& archiver, const std::string& archive);
+// archiver x -spd {tar}, run in the folder to unpack into: 7-Zip's output
+// switch would read a '*' in that folder's path as the archive's name.
+ArgumentList unpackCommand(const PathConventions& paths, const std::string& archiver, const std::string& tar);
 
 }  // namespace tarvrk

@@ -31,9 +31,12 @@ std::string failureMessage(const char* program, int status, const char* meaning)
 
 }  // namespace
 
-int finishWithPrompt(const Platform& platform, const std::string& message, int status) {
+const char* const archiverWarningsMessage = "ERROR: 7-Zip reported warnings; see its messages above.";
+const char* const stoppedMessage = "ERROR: Stopped on request.";
+
+int finishWithPrompt(const Platform& platform, const std::vector<std::string>& lines, int status) {
     printEmptyLine(platform, ConsoleErr);
-    printLine(platform, ConsoleErr, message);
+    for (const std::string& line : lines) printLine(platform, ConsoleErr, line);
     // With no terminal on the input a prompt would wait for ever.
     if (platform.hasKeyboard()) {
         for (int i = 0; i < 4; ++i) printEmptyLine(platform, ConsoleErr);
@@ -43,7 +46,13 @@ int finishWithPrompt(const Platform& platform, const std::string& message, int s
     return status >= 1 && status <= 255 ? status : 1;
 }
 
+int finishWithPrompt(const Platform& platform, const std::string& message, int status) {
+    return finishWithPrompt(platform, std::vector<std::string>{message}, status);
+}
+
 bool archiverSucceeded(int status) { return status == 0 || status == 1; }
+
+bool archiverWarned(int status) { return status == 1; }
 
 std::string archiverFailureMessage(int status) {
     return failureMessage("7-Zip", status, archiverStatusMeaning(status));

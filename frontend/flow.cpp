@@ -1,13 +1,15 @@
 #include "frontend/flow.h"
 
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "frontend/commands.h"
 #include "frontend/console_lines.h"
 #include "frontend/ending.h"
+#include "frontend/items.h"
 #include "frontend/paths.h"
 #include "frontend/tools.h"
+#include "frontend/usage.h"
 
 namespace tarvrk {
 
@@ -17,98 +19,192 @@ struct FlowState {
     const Platform* platform;
     const ArgumentList* arguments;
     std::string archiverCommand;
-    size_t argumentIndex;  // 1 is the first argument after the program name
-    std::string archiveBase;
-    std::string currentItem;
-    int lastStatus;
+    // The private folder of the archive being made or extracted, and the tar
+    // in it; empty between archives.
+    std::string privateFolder;
+    std::string tar;
+    bool warned;  // 7-Zip reported warnings on some step
 };
 
-// The list ends at the first missing or empty argument.
-std::string argumentAt(const FlowState& flow, size_t index) {
-    return index <= flow.arguments->size() ? (*flow.arguments)[index - 1] : std::string();
-}
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
-// Moves to the next argument of the wanted kind, passing over the others;
-// false at the end of the list.
-bool nextArgument(FlowState& flow, bool wantArchive) {
-    for (;;) {
-        flow.currentItem = argumentAt(flow, ++flow.argumentIndex);
-        if (flow.currentItem.empty()) return false;
-        if (isArchiveName(flow.currentItem) == wantArchive) return true;
-    }
-}
-
-int finish(FlowState& flow, const std::string& message, int status) {
-    flow.lastStatus = status;
-    return finishWithPrompt(*flow.platform, message, status);
-}
-
-// Restores and unpacks the current archive; gives an exit status when the run
-// has to end here.
-std::optional<int> extractArchive(FlowState& flow) {
+// The error ending. What the private folder holds stays for inspection and
+// is named; an empty one goes. After a request to stop nobody is asked for a
+// key.
+int failRun(FlowState& flow, const std::string& message, int status) {
     const Platform& platform = *flow.platform;
-    const std::string tar = tarOfArchive(flow.currentItem);
-    // Restoring would overwrite this file and unpacking would then delete it.
-    if (fileExists(platform, tar)) {
-        return finish(
-            flow, "ERROR: \"" + tar + "\" already exists; move it away to extract \"" + flow.currentItem + "\".", 1);
+    std::vector<std::string> lines{message};
+    if (!flow.privateFolder.empty() && !platform.removeFolder(flow.privateFolder)) {
+        std::string kept = "The intermediate folder " + quoted(flow.privateFolder) + " is kept";
+        if (platform.entryExists(flow.tar)) kept += ", with " + quoted(flow.tar) + " in it";
+        lines.push_back(kept + ".");
     }
-    const int restored = runCommand(platform, restoreCommand(platform.paths, flow.currentItem));
-    if (restored != 0) return finish(flow, compressorFailureMessage(restored), restored);
-
-    flow.lastStatus = runCommand(platform, unpackCommand(platform.paths, flow.archiverCommand, flow.currentItem));
-    if (!archiverSucceeded(flow.lastStatus)) {
-        return finish(flow, archiverFailureMessage(flow.lastStatus), flow.lastStatus);
+    if (const int stopStatus = platform.stopStatus()) {
+        lines[0] = stoppedMessage;
+        printEmptyLine(platform, ConsoleErr);
+        for (const std::string& line : lines) printLine(platform, ConsoleErr, line);
+        return stopStatus;
     }
-    platform.removeFile(tar);  // a tar left behind is harmless, so no message
-    return std::nullopt;
+    return finishWithPrompt(platform, lines, status);
 }
 
-int extractArchives(FlowState& flow) {
-    do {
-        if (std::optional<int> ending = extractArchive(flow)) return *ending;
-    } while (nextArgument(flow, true));
+bool startPrivateFolder(FlowState& flow, const std::string& archive, const std::string& tarName) {
+    const Platform& platform = *flow.platform;
+    flow.privateFolder = platform.makePrivateFolder(privateFolderPrefix(platform.paths, archive));
+    if (flow.privateFolder.empty()) return false;
+    flow.tar = flow.privateFolder + platform.paths.separator + tarName;
+    return true;
+}
+
+// The archive is done: its tar and private folder go.
+void endPrivateFolder(FlowState& flow) {
+    const Platform& platform = *flow.platform;
+    platform.removeFile(flow.tar);
+    if (!platform.removeFolder(flow.privateFolder)) {
+        printLine(platform, ConsoleErr, "Note: could not remove " + quoted(flow.privateFolder) + ".");
+    }
+    flow.privateFolder.clear();
+    flow.tar.clear();
+}
+
+int succeeded(FlowState& flow) {
+    return flow.warned ? finishWithPrompt(*flow.platform, archiverWarningsMessage, 1) : 0;
+}
+
+// Runs an archiver step; false when the run has to end.
+bool archiverStep(FlowState& flow, const ArgumentList& command, const std::string& folder, int* status) {
+    *status = runCommand(*flow.platform, command, folder);
+    flow.warned |= archiverWarned(*status);
+    return archiverSucceeded(*status) && flow.platform->stopStatus() == 0;
+}
+
+bool compressorStep(FlowState& flow, const ArgumentList& command, int* status) {
+    *status = runCommand(*flow.platform, command);
+    return *status == 0 && flow.platform->stopStatus() == 0;
+}
+
+std::string privateFolderFailure(const std::string& archive) {
+    return "ERROR: Could not make a private folder beside " + quoted(archive) + ".";
+}
+
+// Restores the archive's tar in a private folder beside it and unpacks it
+// into the archive's folder.
+int extractArchive(FlowState& flow, const std::string& archive) {
+    const Platform& platform = *flow.platform;
+    const PathConventions& paths = platform.paths;
+    const std::string tarName = tarOfArchive(nameOf(paths, archive));
+    if (!startPrivateFolder(flow, archive, tarName)) return failRun(flow, privateFolderFailure(archive), 1);
+    int status;
+    if (!compressorStep(flow, restoreCommand(paths, archive, flow.tar), &status)) {
+        return failRun(flow, compressorFailureMessage(status), status);
+    }
+    const std::string tarFromFolder = nameOf(paths, flow.privateFolder) + paths.separator + tarName;
+    if (!archiverStep(flow, unpackCommand(paths, flow.archiverCommand, tarFromFolder), folderOf(paths, archive),
+                      &status)) {
+        return failRun(flow, archiverFailureMessage(status), status);
+    }
+    endPrivateFolder(flow);
     return 0;
 }
 
-int compressItems(FlowState& flow) {
+int extractArchives(FlowState& flow, const std::vector<std::string>& archives) {
+    for (const std::string& archive : archives) {
+        if (const int ending = extractArchive(flow, archive)) return ending;
+    }
+    return succeeded(flow);
+}
+
+// Gathers the items into a tar in a private folder beside the archive,
+// compresses it there, and only then puts the archive in place.
+int compressItems(FlowState& flow, const std::vector<std::string>& items) {
     const Platform& platform = *flow.platform;
-    const std::string first = argumentAt(flow, 1);
-    flow.archiveBase = argumentAt(flow, 2).empty() ? first : folderOf(platform.paths, first) + "Archive";
-    flow.currentItem = first;
-    do {
-        flow.lastStatus =
-            runCommand(platform, addCommand(platform.paths, flow.archiverCommand, flow.archiveBase, flow.currentItem));
-        if (!archiverSucceeded(flow.lastStatus)) {
-            return finish(flow, archiverFailureMessage(flow.lastStatus), flow.lastStatus);
+    const PathConventions& paths = platform.paths;
+    std::vector<std::string> named;
+    for (const std::string& item : items) {
+        named.push_back(namedItem(platform, item));
+        if (named.back().empty()) {
+            return failRun(flow, "ERROR: Could not find the folder that " + quoted(item) + " stands for.", 1);
         }
-    } while (nextArgument(flow, false));
+    }
+    const std::string first = withoutTrailingSeparators(paths, named[0]);
+    if (nameOf(paths, first).empty()) {
+        return failRun(flow, "ERROR: " + quoted(items[0]) + " has no name to call the archive by.", 1);
+    }
+    const std::string archiveBase = flow.arguments->size() > 1 ? folderOf(paths, first) + "Archive" : first;
+    const std::string archive = archiveBase + ".tvrk";
+    const ItemKind inTheWay = platform.itemKind(archive, false);
+    if (inTheWay == ItemFolder || inTheWay == ItemOther) {
+        return failRun(flow, "ERROR: " + quoted(archive) + " is in the way: it is not a file.", 1);
+    }
 
+    if (!startPrivateFolder(flow, archive, nameOf(paths, archiveBase) + ".tar")) {
+        return failRun(flow, privateFolderFailure(archive), 1);
+    }
+    int status;
+    for (const std::string& item : named) {
+        if (!archiverStep(flow, addCommand(paths, flow.archiverCommand, flow.tar, item), std::string(), &status)) {
+            return failRun(flow, archiverFailureMessage(status), status);
+        }
+    }
     printEmptyLine(platform, ConsoleOut);
-    const int compressed = runCommand(platform, compressCommand(platform.paths, flow.archiveBase));
-    // The tar is all there is of the items until the archive is whole.
-    if (compressed != 0) return finish(flow, compressorFailureMessage(compressed), compressed);
-    platform.removeFile(flow.archiveBase + ".tar");
-    return 0;
+    const std::string packed = flow.privateFolder + paths.separator + nameOf(paths, archive);
+    if (!compressorStep(flow, compressCommand(paths, flow.tar, packed), &status)) {
+        return failRun(flow, compressorFailureMessage(status), status);
+    }
+    if (!platform.replaceFile(packed, archive)) {
+        return failRun(flow, "ERROR: Could not put the archive in place as " + quoted(archive) + ".", 1);
+    }
+    endPrivateFolder(flow);
+    return succeeded(flow);
+}
+
+bool isOnly(const ArgumentList& arguments, const char* shortName, const char* longName) {
+    return arguments.size() == 1 && (arguments[0] == shortName || arguments[0] == longName);
 }
 
 }  // namespace
 
 int runTarVrk(const Platform& platform, const ArgumentList& arguments) {
-    FlowState flow{&platform, &arguments, std::string(), 1, std::string(), std::string(), 0};
+    if (arguments.empty()) {
+        printUsage(platform, ConsoleErr);
+        return 2;
+    }
+    if (isOnly(arguments, "-h", "--help")) {
+        printUsage(platform, ConsoleOut);
+        return 0;
+    }
+    if (isOnly(arguments, "-V", "--version")) {
+        printVersion(platform);
+        return 0;
+    }
+
+    FlowState flow{&platform, &arguments, std::string(), std::string(), std::string(), false};
     showTitle(platform);
-    flow.currentItem = argumentAt(flow, 1);
-    if (flow.currentItem.empty()) {
-        return finish(flow, "ERROR: No files or folders to compress.", 1);
+    if (arguments[0].empty()) return failRun(flow, "ERROR: No files or folders to compress.", 1);
+    // An empty name would once have ended the list and dropped every name
+    // after it without a word.
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i].empty()) {
+            return failRun(flow, "ERROR: Argument " + std::to_string(i + 1) + " is empty; it names nothing.", 1);
+        }
     }
     if (!locateArchiver(platform, &flow.archiverCommand)) {
-        return finish(flow, archiverNotFoundMessage(platform.paths), 1);
+        return failRun(flow, archiverNotFoundMessage(platform.paths), 1);
     }
-    if (!locateCompressor(platform)) {
-        return finish(flow, compressorNotFoundMessage(platform.paths), 1);
+    if (!locateCompressor(platform)) return failRun(flow, compressorNotFoundMessage(platform.paths), 1);
+
+    // The first argument decides the direction; the other kind is passed over.
+    const bool extract = isArchiveName(arguments[0]);
+    std::vector<std::string> chosen;
+    for (const std::string& argument : arguments) {
+        if (isArchiveName(argument) == extract) chosen.push_back(argument);
     }
-    flow.argumentIndex = 1;
-    return isArchiveName(flow.currentItem) ? extractArchives(flow) : compressItems(flow);
+    // Everything is checked before anything is created.
+    for (const std::string& path : chosen) {
+        const std::string problem = extract ? checkArchive(platform, path) : checkItem(platform, path);
+        if (!problem.empty()) return failRun(flow, problem, 1);
+    }
+    return extract ? extractArchives(flow, chosen) : compressItems(flow, chosen);
 }
 
 }  // namespace tarvrk

@@ -13,6 +13,21 @@ std::string folderOf(const PathConventions& paths, const std::string& path) {
     return path.substr(0, lastSeparator(paths, path));
 }
 
+std::string nameOf(const PathConventions& paths, const std::string& path) {
+    return path.substr(lastSeparator(paths, path));
+}
+
+std::string withoutTrailingSeparators(const PathConventions& paths, const std::string& path) {
+    size_t length = path.size();
+    while (length > 1 && path[length - 1] == paths.separator) --length;
+    return path.substr(0, length);
+}
+
+bool namesDotFolder(const PathConventions& paths, const std::string& path) {
+    const std::string name = nameOf(paths, withoutTrailingSeparators(paths, path));
+    return name == "." || name == "..";
+}
+
 bool isArchiveName(const std::string& argument) {
     static const char extension[] = ".tvrk";
     const size_t length = sizeof extension - 1;
@@ -28,8 +43,12 @@ bool isArchiveName(const std::string& argument) {
 
 std::string tarOfArchive(const std::string& archive) { return archive.substr(0, archive.size() - 4) + "tar"; }
 
+std::string privateFolderPrefix(const PathConventions& paths, const std::string& archive) {
+    return folderOf(paths, archive) + "." + nameOf(paths, archive) + "-";
+}
+
 std::string childPath(const PathConventions& paths, const std::string& path) {
-    if (path.empty() || (path[0] != '-' && path[0] != ':')) return path;
+    if (path.empty() || (path[0] != '-' && path[0] != ':' && path[0] != '@')) return path;
     return std::string(".") + paths.separator + path;
 }
 

@@ -54,7 +54,9 @@ bool locateArchiver(const Platform& platform, std::string* command) {
 
 bool locateCompressor(const Platform& platform) { return findInPath(platform, compressorCommand); }
 
-int runCommand(const Platform& platform, const ArgumentList& arguments) { return platform.startAndWait(arguments); }
+int runCommand(const Platform& platform, const ArgumentList& arguments, const std::string& folder) {
+    return platform.startAndWait(arguments, folder);
+}
 
 std::string archiverNotFoundMessage(const PathConventions& paths) {
     return notFoundMessage(std::string("7z") + paths.programSuffix + "\" or \"7za", paths);

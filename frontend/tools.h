@@ -22,9 +22,9 @@ bool fileExists(const Platform& platform, const std::string& path);
 // Appends 7-Zip's install folder to PATH; children started later inherit it.
 void addDefaultArchiverFolder(const Platform& platform);
 
-// Runs one child program to its end and gives its exit status (-1 when it
-// could not be started).
-int runCommand(const Platform& platform, const ArgumentList& arguments);
+// Runs one child program to its end in the folder (the current one when
+// empty) and gives its exit status (-1 when it could not be started).
+int runCommand(const Platform& platform, const ArgumentList& arguments, const std::string& folder = std::string());
 
 std::string archiverNotFoundMessage(const PathConventions& paths);
 std::string compressorNotFoundMessage(const PathConventions& paths);

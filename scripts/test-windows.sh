@@ -141,11 +141,12 @@ mkdir -p pack && cp -r tree pack/
 # Run beside the item, as 7-Zip keeps the path it is given inside the tar.
 (cd pack && tarvrk "$vrk_only;$seven" tree >../pack.log 2>&1)
 status=$?
-expect "[ $status -eq 0 ] && [ -f pack/tree.tvrk ] && [ ! -e pack/tree.tar ]" "archiving a tree (see pack.log)"
+# Nothing but the archive is left beside the tree: no tar, no private folder.
+expect "[ $status -eq 0 ] && [ \"\$(ls -A pack | tr '\n' ' ')\" = 'tree tree.tvrk ' ]" "archiving a tree (see pack.log)"
 mkdir -p unpack && cp pack/tree.tvrk unpack/
 tarvrk "$vrk_only;$seven" 'unpack\tree.tvrk' >unpack.log 2>&1
 status=$?
-expect "[ $status -eq 0 ] && diff -r tree unpack/tree && [ -d 'unpack/tree/empty folder' ] && [ ! -e unpack/tree.tar ]" \
+expect "[ $status -eq 0 ] && diff -r tree unpack/tree && [ -d 'unpack/tree/empty folder' ] && [ \"\$(ls -A unpack | tr '\n' ' ')\" = 'tree tree.tvrk ' ]" \
     "restoring the tree (see unpack.log)"
 mkdir -p linux && "$LINUX_VRK" d pack/tree.tvrk linux/tree.tar 2>/dev/null && tar xf linux/tree.tar -C linux
 expect "diff -r tree linux/tree" "the archive does not restore with the Linux vrk and tar"
@@ -179,10 +180,18 @@ status=$?
 expect "[ $status -ne 0 ] && grep -qF 'ERROR: Could not find \"vrk.exe\" in the path.' missingvrk.log && [ \"\$(ls missing)\" = item ]" \
     "missing vrk (status $status, see missingvrk.log)"
 
-# The key wait on a real console: wine makes one of tmux's terminal.
+# Items are checked before anything runs: a missing one ends the run and
+# nothing is made.
+(cd missing && tarvrk "$vrk_only;$seven" item gone >../gone.log 2>&1)
+status=$?
+expect "[ $status -eq 1 ] && grep -qF '\"gone\" does not exist.' gone.log && [ \"\$(ls -A missing)\" = item ]" \
+    "a missing item (status $status, see gone.log)"
+
+# The key wait on a real console: wine makes one of tmux's terminal. The
+# error ending after a missing tool waits for a key there.
 socket=vrk-wine-$$
 tmux -L "$socket" new-session -d -x 100 -y 30 \
-    "WINEPATH= wine '$TOOLS/TarVRK.exe'; echo \$? >'$WORK/key.status'; sleep 60"
+    "cd '$WORK/missing' && WINEPATH= wine '$TOOLS/TarVRK.exe' item; echo \$? >'$WORK/key.status'; sleep 60"
 prompted=no
 for _ in $(seq 1 120); do
     if tmux -L "$socket" capture-pane -p | grep -q 'Press any key to exit'; then prompted=yes; break; fi

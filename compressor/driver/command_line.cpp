@@ -1,12 +1,32 @@
 #include "compressor/driver/command_line.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "compressor/base/fatal.h"
 
 namespace vrk {
 
+namespace {
+
+bool isOneOf(const char* argument, const char* shortForm, const char* longForm) {
+    return strcmp(argument, shortForm) == 0 || strcmp(argument, longForm) == 0;
+}
+
+const char usageFormat[] =
+    "Usage:\n  VRK%c [command] input output\nCommands:\n  0-7\tCompress using model size x (0=36 MiB, "
+    "..., 7=1300 MiB)\n  d\tDecompress input to output\nNote(s):\n  Use ':' for input/output in order "
+    "to select stdin/stdout (e.g 'VRK : :')";
+
+}  // namespace
+
 CommandLine parseCommandLine(int argc, const char* const* argv) {
-    CommandLine line{RunMode::Usage, 3, nullptr, nullptr};
+    CommandLine line{RunMode::Usage, 3, nullptr, nullptr, Request::Run};
     int arguments = argc - 1;
+    // Only as the sole argument: with two or more, every argument keeps its
+    // old meaning (a file may be named --help).
+    if (arguments == 1 && isOneOf(argv[1], "-h", "--help")) line.request = Request::Help;
+    if (arguments == 1 && isOneOf(argv[1], "-V", "--version")) line.request = Request::Version;
     if (arguments < 2) return line;
     line.mode = RunMode::Compress;
     for (int i = 1; i < argc - 2; ++i) {
@@ -28,12 +48,19 @@ void printBanner() {
     fprintf(stderr, "\nVRK%c 1.26b (%s), lossless context-model file compressor, TEST version\n\n", 'x', __DATE__);
 }
 
-void printUsage() {
-    fprintf(stderr,
-            "Usage:\n  VRK%c [command] input output\nCommands:\n  0-7\tCompress using model size x (0=36 MiB, "
-            "..., 7=1300 MiB)\n  d\tDecompress input to output\nNote(s):\n  Use ':' for input/output in order "
-            "to select stdin/stdout (e.g 'VRK : :')",
-            'x');
+void printUsage() { fprintf(stderr, usageFormat, 'x'); }
+
+bool answerRequest(const CommandLine& line, const char* version) {
+    if (line.request == Request::Run) return false;
+    if (line.request == Request::Help) {
+        printf(usageFormat, 'x');
+        printf("\n");
+    } else {
+        printf("vrk %s\n", version);
+    }
+    // "vrk --version > /dev/full" must not claim success.
+    if (fflush(stdout) != 0 || ferror(stdout)) stopWithError("Cannot write to standard output");
+    return true;
 }
 
 }  // namespace vrk

@@ -12,5 +12,5 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<char*> pointers;
     for (std::string& argument : arguments) pointers.push_back(&argument[0]);
     pointers.push_back(nullptr);
-    return vrk::runProgram(argc, pointers.data());
+    return vrk::runProgram(argc, pointers.data(), VRK_VERSION_STRING);
 }

@@ -10,12 +10,14 @@
 
 namespace vrk {
 
-int runProgram(int argc, char** argv) {
+int runProgram(int argc, char** argv, const char* version) {
     prepareStandardStreams();
     removeOutputOnInterrupt();
     buildEstimatorTables();
-    printBanner();
     CommandLine line = parseCommandLine(argc, argv);
+    // Help and version go alone to standard output: no banner, no newline.
+    if (answerRequest(line, version)) return 0;
+    printBanner();
     int status = 0;
     switch (line.mode) {
         case RunMode::Compress:

@@ -3,7 +3,8 @@
 
 namespace vrk {
 
-// argv holds UTF-8 text; gives the exit status.
-int runProgram(int argc, char** argv);
+// argv holds UTF-8 text; version is what --version prints. Gives the exit
+// status.
+int runProgram(int argc, char** argv, const char* version);
 
 }  // namespace vrk

@@ -18,15 +18,18 @@ bool hasKeyboard() { return fake.keyboard; }
 void waitForKey() { fake.events.push_back("wait"); }
 
 // Children leave what real ones would: the archiver's add command makes the
-// tar, a successful compressor run makes its output.
-int startAndWait(const ArgumentList& arguments) {
-    fake.events.push_back("run " + joined(arguments));
+// tar unless it could not start, a successful compressor run makes its
+// output.
+int startAndWait(const ArgumentList& arguments, const std::string& folder) {
+    fake.events.push_back("run " + (folder.empty() ? std::string() : "[" + folder + "] ") + joined(arguments));
     const int status = fake.started < fake.statuses.size() ? fake.statuses[fake.started] : 0;
     ++fake.started;
-    if (arguments.size() == 5 && arguments[1] == "u") fake.entries.insert(arguments[3]);
+    if (arguments.size() == 6 && arguments[1] == "u" && status != -1) fake.entries.insert(arguments[4]);
     if (arguments[0] == "vrk" && status == 0) fake.entries.insert(arguments.back());
     return status;
 }
+
+int stopStatus() { return fake.stopDuring != 0 && fake.started >= fake.stopDuring ? 143 : 0; }
 
 std::string readEnvironment(const char* name) {
     auto found = fake.environment.find(name);
@@ -35,9 +38,39 @@ std::string readEnvironment(const char* name) {
 
 void writeEnvironment(const char* name, const std::string& value) { fake.environment[name] = value; }
 
+ItemKind kindOf(const std::string& path) {
+    auto found = fake.kinds.find(path);
+    if (found != fake.kinds.end()) return found->second;
+    return fake.entries.count(path) ? ItemFile : ItemMissing;
+}
+
 bool entryExists(const std::string& path) {
     fake.probes.push_back(path);
-    return fake.entries.count(path) != 0;
+    return kindOf(path) != ItemMissing;
+}
+
+// Links lead to files.
+ItemKind itemKind(const std::string& path, bool followLink) {
+    const ItemKind kind = kindOf(path);
+    return followLink && kind == ItemLink ? ItemFile : kind;
+}
+
+std::string otherEntryWithin(const std::string& folder) {
+    auto found = fake.otherInside.find(folder);
+    return found == fake.otherInside.end() ? std::string() : found->second;
+}
+
+std::string fullPath(const std::string& path) {
+    auto found = fake.fullPaths.find(path);
+    return found == fake.fullPaths.end() ? std::string() : found->second;
+}
+
+std::string makePrivateFolder(const std::string& prefix) {
+    if (fake.privateFolderFails) return std::string();
+    const std::string folder = prefix + "XXXXXX";
+    fake.events.push_back("mkdir " + folder);
+    fake.kinds[folder] = ItemFolder;
+    return folder;
 }
 
 bool removeFile(const std::string& path) {
@@ -45,12 +78,31 @@ bool removeFile(const std::string& path) {
     return fake.entries.erase(path) != 0;
 }
 
+bool removeFolder(const std::string& path) {
+    const std::string inside = path + fake.separator;
+    for (const std::string& entry : fake.entries) {
+        if (entry.compare(0, inside.size(), inside) == 0) return false;
+    }
+    fake.events.push_back("rmdir " + path);
+    return fake.kinds.erase(path) != 0;
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+    if (fake.replaceFails || !fake.entries.count(from)) return false;
+    fake.events.push_back("rename " + from + " > " + to);
+    fake.entries.erase(from);
+    fake.entries.insert(to);
+    return true;
+}
+
 }  // namespace
 
 Platform fakePlatform(const PathConventions& paths) {
     fake = FakeSystem();
-    return Platform{paths,        clearConsole,    writeConsole,     hasKeyboard, waitForKey,
-                    startAndWait, readEnvironment, writeEnvironment, entryExists, removeFile};
+    fake.separator = paths.separator;
+    return Platform{paths,      clearConsole,      writeConsole,     hasKeyboard,  waitForKey, startAndWait,
+                    stopStatus, readEnvironment,   writeEnvironment, entryExists,  itemKind,   otherEntryWithin,
+                    fullPath,   makePrivateFolder, removeFile,       removeFolder, replaceFile};
 }
 
 std::string joined(const ArgumentList& arguments) {
@@ -63,6 +115,16 @@ std::vector<std::string> eventsOf(const std::string& prefix) {
     std::vector<std::string> found;
     for (const std::string& event : fake.events) {
         if (event.compare(0, prefix.size(), prefix) == 0) found.push_back(event.substr(prefix.size()));
+    }
+    return found;
+}
+
+std::vector<std::string> fileEvents() {
+    std::vector<std::string> found;
+    for (const std::string& event : fake.events) {
+        for (const char* prefix : {"mkdir ", "rename ", "remove ", "rmdir "}) {
+            if (event.compare(0, std::string(prefix).size(), prefix) == 0) found.push_back(event);
+        }
     }
     return found;
 }

@@ -13,16 +13,27 @@
 namespace tarvrk {
 
 struct FakeSystem {
+    // Paths that exist; they are files unless `kinds` says otherwise.
     std::set<std::string> entries;
+    std::map<std::string, ItemKind> kinds;           // ItemMissing hides an entry
+    std::map<std::string, std::string> otherInside;  // folder -> a pipe inside it
+    std::map<std::string, std::string> fullPaths;    // what "." and ".." stand for
     std::map<std::string, std::string> environment;
     // Status of the n-th child started; children past the end answer 0.
     std::vector<int> statuses;
+    // A stop request arrives while the n-th child (from 1) runs; 0: never.
+    size_t stopDuring = 0;
     bool keyboard = true;
+    bool privateFolderFails = false;
+    bool replaceFails = false;
 
-    std::vector<std::string> events;  // "clear", "out:..", "err:..", "run ..", "remove ..", "wait"
-    std::vector<std::string> probes;  // every path asked about, in order
+    // "clear", "out:..", "err:..", "run [folder] ..", "mkdir ..", "rename a > b",
+    // "remove ..", "rmdir ..", "wait"
+    std::vector<std::string> events;
+    std::vector<std::string> probes;  // every path asked about by entryExists
     std::string out, err;
     size_t started = 0;
+    char separator = '\\';
 };
 
 extern FakeSystem fake;
@@ -35,5 +46,8 @@ std::string joined(const ArgumentList& arguments);
 
 // The events that start with the prefix, with the prefix taken off.
 std::vector<std::string> eventsOf(const std::string& prefix);
+
+// The events that touch the file system (mkdir, rename, remove, rmdir).
+std::vector<std::string> fileEvents();
 
 }  // namespace tarvrk

@@ -66,7 +66,7 @@ TEST(LinuxProcess, ArgumentsReachTheChildUntouchedAndNoShellSeesThem) {
     box.script("record", "for a in \"$@\"; do printf '%s|' \"$a\"; done > args.txt");
     const ArgumentList arguments = {
         "record", "a\"b", "$(touch pwned)", "`touch pwned2`", "x;y", "c&d", "with  space", "", "*", "it's", "\\n"};
-    ASSERT_EQ(0, startAndWait(arguments));
+    ASSERT_EQ(0, startAndWait(arguments, ""));
     std::string expected;
     for (size_t i = 1; i < arguments.size(); ++i) expected += arguments[i] + "|";
     EXPECT_EQ(expected, box.read("args.txt"));
@@ -84,7 +84,7 @@ TEST(LinuxProcess, StatusesAsTheShellReportsThem) {
     };
     for (const auto& c : cases) {
         box.script("child", c.body);
-        EXPECT_EQ(c.status, startAndWait({"child"})) << c.body;
+        EXPECT_EQ(c.status, startAndWait({"child"}, "")) << c.body;
     }
 }
 
@@ -97,15 +97,176 @@ TEST(LinuxProcess, LookupTakesTheFirstRunnableFileInNamedFolders) {
     box.script("d/tool", "exit 5");
     writeEnvironment("PATH", box.path("a") + ":" + box.path("b") + "::" + box.path("c") + ":" + box.path("d"));
     EXPECT_EQ(box.path("c/tool"), findProgram("tool"));
-    EXPECT_EQ(4, startAndWait({"tool"}));
+    EXPECT_EQ(4, startAndWait({"tool"}, ""));
 
     // Empty entries do not stand for the current folder.
     box.script("here", "exit 0");
     writeEnvironment("PATH", ":" + box.path("d") + ":");
     EXPECT_EQ("", findProgram("here"));
-    EXPECT_EQ(-1, startAndWait({"here"}));
-    EXPECT_EQ(-1, startAndWait({"missing"}));
-    EXPECT_EQ(-1, startAndWait({}));
+    EXPECT_EQ(-1, startAndWait({"here"}, ""));
+    EXPECT_EQ(-1, startAndWait({"missing"}, ""));
+    EXPECT_EQ(-1, startAndWait({}, ""));
+}
+
+TEST(LinuxProcess, StartedByFullPathInTheFolderAskedFor) {
+    Sandbox box;
+    mkdir(box.path("bin").c_str(), 0755);
+    mkdir(box.path("into").c_str(), 0755);
+    box.script("bin/where", "printf '%s|%s' \"$0\" \"$(pwd)\" > where.txt");
+    writeEnvironment("PATH", box.path("bin"));
+    ASSERT_EQ(0, startAndWait({"where"}, box.path("into")));
+    // The program gets its own full path, so that it finds the files beside it.
+    EXPECT_EQ(box.path("bin/where") + "|" + box.path("into"), box.read("into/where.txt"));
+
+    // A relative PATH entry still leads to the program from another folder.
+    writeEnvironment("PATH", "bin");
+    ASSERT_EQ(0, startAndWait({"where"}, "into"));
+    EXPECT_EQ(box.path("bin/where") + "|" + box.path("into"), box.read("into/where.txt"));
+    EXPECT_EQ(-1, startAndWait({"where"}, box.path("nowhere")));
+}
+
+// Without a terminal on our input a question must not wait on a pipe that
+// stays open: the child reads an empty input.
+TEST(LinuxProcess, NoTerminalGivesTheChildAnEmptyInput) {
+    Sandbox box;
+    box.script("asker", "/usr/bin/timeout 5 /bin/cat > answer.txt; echo $? > status.txt");
+    int pipeEnds[2];
+    ASSERT_EQ(0, pipe(pipeEnds));
+    ASSERT_EQ(1, write(pipeEnds[1], "y", 1));  // an answer that must not be read
+    const int saved = dup(STDIN_FILENO);
+    dup2(pipeEnds[0], STDIN_FILENO);
+    const int status = startAndWait({"asker"}, "");
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("0\n", box.read("status.txt"));
+    EXPECT_EQ("", box.read("answer.txt"));
+}
+
+// startAndWait in a forked copy of the test, which the test then signals; the
+// copy reports the child's status and stopStatus through a file.
+struct StopCase {
+    const char* name;
+    const char* body;  // the child; it writes its pid to pid.txt once running
+    int signalNumber;
+    int childStatus;
+};
+
+TEST(LinuxProcess, AStopSignalIsPassedOnAndTheChildIsWaitedFor) {
+    Sandbox box;
+    const StopCase cases[] = {
+        {"SIGTERM", "echo $$ > pid.txt; exec /bin/sleep 30", SIGTERM, 128 + SIGTERM},
+        {"SIGHUP", "echo $$ > pid.txt; exec /bin/sleep 30", SIGHUP, 128 + SIGHUP},
+        {"SIGINT", "echo $$ > pid.txt; exec /bin/sleep 30", SIGINT, 128 + SIGINT},
+        {"a child deaf to it is killed", "trap '' TERM; echo $$ > pid.txt; exec /bin/sleep 30", SIGTERM, 128 + SIGKILL},
+    };
+    for (const StopCase& c : cases) {
+        box.script("child", c.body);
+        unlink(box.path("pid.txt").c_str());
+        const pid_t copy = fork();
+        if (copy == 0) {
+            const int status = startAndWait({"child"}, "");
+            std::ofstream(box.path("result.txt")) << status << " " << stopStatus();
+            _exit(0);
+        }
+        ASSERT_GT(copy, 0);
+        for (int i = 0; i < 500 && box.read("pid.txt").empty(); ++i) usleep(10000);
+        const pid_t child = atoi(box.read("pid.txt").c_str());
+        ASSERT_GT(child, 0) << c.name;
+        kill(copy, c.signalNumber);
+        int copyStatus;
+        waitpid(copy, &copyStatus, 0);
+        EXPECT_TRUE(WIFEXITED(copyStatus)) << c.name;
+        EXPECT_EQ(std::to_string(c.childStatus) + " " + std::to_string(128 + c.signalNumber), box.read("result.txt"))
+            << c.name;
+        EXPECT_NE(0, kill(child, 0)) << c.name << ": the child outlived the front end";
+    }
+}
+
+TEST(LinuxFiles, ItemKindsAndWhatAFolderHolds) {
+    Sandbox box;
+    box.write("file", "x");
+    mkdir(box.path("folder").c_str(), 0755);
+    mkdir(box.path("folder/deep").c_str(), 0755);
+    box.write("folder/deep/plain", "x");
+    ASSERT_EQ(0, mkfifo(box.path("pipe").c_str(), 0644));
+    ASSERT_EQ(0, symlink(box.path("file").c_str(), box.path("tofile").c_str()));
+    ASSERT_EQ(0, symlink(box.path("pipe").c_str(), box.path("topipe").c_str()));
+    ASSERT_EQ(0, symlink(box.path("nowhere").c_str(), box.path("dangling").c_str()));
+    const struct {
+        const char* name;
+        ItemKind itself, followed;
+    } cases[] = {
+        {"file", ItemFile, ItemFile},          {"folder", ItemFolder, ItemFolder}, {"pipe", ItemOther, ItemOther},
+        {"tofile", ItemLink, ItemFile},        {"topipe", ItemLink, ItemOther},    {"dangling", ItemLink, ItemMissing},
+        {"nowhere", ItemMissing, ItemMissing},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.itself, itemKind(box.path(c.name), false)) << c.name;
+        EXPECT_EQ(c.followed, itemKind(box.path(c.name), true)) << c.name;
+    }
+    EXPECT_EQ(ItemOther, itemKind("/dev/null", false));
+
+    // Links inside a folder are stored as links, so only a real pipe counts.
+    EXPECT_EQ("", otherEntryWithin(box.path("folder")));
+    ASSERT_EQ(0, symlink(box.path("pipe").c_str(), box.path("folder/deep/link").c_str()));
+    EXPECT_EQ("", otherEntryWithin(box.path("folder")));
+    ASSERT_EQ(0, mkfifo(box.path("folder/deep/fifo").c_str(), 0644));
+    EXPECT_EQ(box.path("folder/deep/fifo"), otherEntryWithin(box.path("folder")));
+}
+
+TEST(LinuxFiles, FullPathsOfDotFolders) {
+    Sandbox box;
+    mkdir(box.path("photos").c_str(), 0755);
+    char* real = realpath(box.folder().c_str(), nullptr);
+    const std::string folder = real;
+    free(real);
+    EXPECT_EQ(folder, fullPath("."));
+    EXPECT_EQ(folder + "/photos", fullPath("photos/."));
+    EXPECT_EQ(folder, fullPath("photos/.."));
+    EXPECT_EQ("", fullPath("gone/.."));
+}
+
+TEST(LinuxFiles, PrivateFoldersAreNewUnsharedAndGoOnlyWhenEmpty) {
+    Sandbox box;
+    const std::string first = makePrivateFolder(box.path(".a.tvrk-"));
+    const std::string second = makePrivateFolder(box.path(".a.tvrk-"));
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(box.path(".a.tvrk-"), first.substr(0, first.size() - 6));
+    struct stat info;
+    ASSERT_EQ(0, stat(first.c_str(), &info));
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(0700u, info.st_mode & 0777);
+    EXPECT_EQ("", makePrivateFolder(box.path("gone/.a.tvrk-")));
+
+    box.write(first.substr(box.folder().size() + 1) + "/a.tar", "t");
+    EXPECT_FALSE(removeFolder(first));
+    EXPECT_TRUE(removeFile(first + "/a.tar"));
+    EXPECT_TRUE(removeFolder(first));
+    EXPECT_FALSE(entryExists(first));
+    EXPECT_TRUE(removeFolder(second));
+}
+
+TEST(LinuxFiles, ReplacingPutsTheFileInPlaceOfTheNameAlone) {
+    Sandbox box;
+    box.write("target", "the user's");
+    ASSERT_EQ(0, symlink(box.path("target").c_str(), box.path("name.tvrk").c_str()));
+    box.write("new", "archive");
+    EXPECT_TRUE(replaceFile(box.path("new"), box.path("name.tvrk")));
+    EXPECT_EQ(ItemFile, itemKind(box.path("name.tvrk"), false));
+    EXPECT_EQ("archive", box.read("name.tvrk"));
+    EXPECT_EQ("the user's", box.read("target"));  // not written through the link
+    EXPECT_FALSE(entryExists(box.path("new")));
+
+    mkdir(box.path("folder.tvrk").c_str(), 0755);
+    box.write("new", "archive");
+    EXPECT_FALSE(replaceFile(box.path("new"), box.path("folder.tvrk")));
+    EXPECT_EQ(ItemFolder, itemKind(box.path("folder.tvrk"), false));
+    EXPECT_EQ("archive", box.read("new"));
 }
 
 TEST(LinuxFiles, AnyEntryExistsAndOnlyFilesAreRemoved) {

@@ -68,11 +68,53 @@ TEST(Paths, ChildPathsNeverReadAsSwitchesOrStreams) {
         const char* path;
         const char* passed;
     } cases[] = {
-        {&linuxConventions, "-sdel", "./-sdel"}, {&linuxConventions, ":x.tvrk", "./:x.tvrk"},
-        {&linuxConventions, "a-b:c", "a-b:c"},   {&linuxConventions, "/abs/-x", "/abs/-x"},
-        {&windowsConventions, "-r", ".\\-r"},    {&windowsConventions, "D:\\a\\x.txt", "D:\\a\\x.txt"},
+        {&linuxConventions, "-sdel", "./-sdel"},
+        {&linuxConventions, ":x.tvrk", "./:x.tvrk"},
+        {&linuxConventions, "@list", "./@list"},
+        {&linuxConventions, "a@b", "a@b"},
+        {&windowsConventions, "@list", ".\\@list"},
+        {&linuxConventions, "a-b:c", "a-b:c"},
+        {&linuxConventions, "/abs/-x", "/abs/-x"},
+        {&windowsConventions, "-r", ".\\-r"},
+        {&windowsConventions, "D:\\a\\x.txt", "D:\\a\\x.txt"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.passed, childPath(*c.paths, c.path)) << c.path;
+}
+
+TEST(Paths, NamesAsUsersTypeThem) {
+    const struct {
+        const PathConventions* paths;
+        const char* path;
+        const char* trimmed;
+        const char* name;  // of the trimmed path
+        bool dotFolder;
+    } cases[] = {
+        {&linuxConventions, "photos/", "photos", "photos", false},
+        {&linuxConventions, "a/photos//", "a/photos", "photos", false},
+        {&linuxConventions, "/", "/", "", false},
+        {&linuxConventions, "///", "/", "", false},
+        {&linuxConventions, ".", ".", ".", true},
+        {&linuxConventions, "./", ".", ".", true},
+        {&linuxConventions, "..", "..", "..", true},
+        {&linuxConventions, "a/../", "a/..", "..", true},
+        {&linuxConventions, "...", "...", "...", false},
+        {&linuxConventions, ".hidden", ".hidden", ".hidden", false},
+        {&windowsConventions, "D:\\pics\\", "D:\\pics", "pics", false},
+        {&windowsConventions, "..\\", "..", "..", true},
+        {&windowsConventions, "a/.", "a/.", "a/.", false},  // only the backslash separates
+    };
+    for (const auto& c : cases) {
+        const std::string trimmed = withoutTrailingSeparators(*c.paths, c.path);
+        EXPECT_EQ(c.trimmed, trimmed) << c.path;
+        EXPECT_EQ(c.name, nameOf(*c.paths, trimmed)) << c.path;
+        EXPECT_EQ(c.dotFolder, namesDotFolder(*c.paths, c.path)) << c.path;
+    }
+}
+
+TEST(Paths, PrivateFolderBesideTheArchive) {
+    EXPECT_EQ("D:\\in\\.photos.tvrk-", privateFolderPrefix(windowsConventions, "D:\\in\\photos.tvrk"));
+    EXPECT_EQ(".Archive.tvrk-", privateFolderPrefix(linuxConventions, "Archive.tvrk"));
+    EXPECT_EQ("/h/.-x.TVRK-", privateFolderPrefix(linuxConventions, "/h/-x.TVRK"));
 }
 
 }  // namespace

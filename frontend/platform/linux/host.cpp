@@ -5,9 +5,12 @@ namespace tarvrk {
 
 const Platform& hostPlatform() {
     static const Platform platform = {
-        linuxConventions,       linuxhost::clearConsole, linuxhost::writeConsole,    linuxhost::hasKeyboard,
-        linuxhost::waitForKey,  linuxhost::startAndWait, linuxhost::readEnvironment, linuxhost::writeEnvironment,
-        linuxhost::entryExists, linuxhost::removeFile,
+        linuxConventions,        linuxhost::clearConsole,      linuxhost::writeConsole,
+        linuxhost::hasKeyboard,  linuxhost::waitForKey,        linuxhost::startAndWait,
+        linuxhost::stopStatus,   linuxhost::readEnvironment,   linuxhost::writeEnvironment,
+        linuxhost::entryExists,  linuxhost::itemKind,          linuxhost::otherEntryWithin,
+        linuxhost::fullPath,     linuxhost::makePrivateFolder, linuxhost::removeFile,
+        linuxhost::removeFolder, linuxhost::replaceFile,
     };
     return platform;
 }

@@ -15,9 +15,12 @@ bool hasKeyboard();
 void waitForKey();
 
 // Processes: the program is looked up in PATH the way the shell does, then
-// started directly with its argument list; no shell ever sees the arguments.
+// started directly by its full path with its argument list; no shell ever
+// sees the arguments. SIGINT, SIGTERM and SIGHUP while it runs are passed on
+// to it; one that has not ended a few seconds later is killed.
 std::string findProgram(const std::string& name);
-int startAndWait(const ArgumentList& arguments);
+int startAndWait(const ArgumentList& arguments, const std::string& folder);
+int stopStatus();
 
 std::string readEnvironment(const char* name);
 void writeEnvironment(const char* name, const std::string& value);
@@ -25,8 +28,14 @@ void writeEnvironment(const char* name, const std::string& value);
 // Any entry counts, a dangling symbolic link included: it would still be
 // written through.
 bool entryExists(const std::string& path);
+ItemKind itemKind(const std::string& path, bool followLink);
+std::string otherEntryWithin(const std::string& folder);
+std::string fullPath(const std::string& path);
+std::string makePrivateFolder(const std::string& prefix);
 // Removes a file, never a folder.
 bool removeFile(const std::string& path);
+bool removeFolder(const std::string& path);
+bool replaceFile(const std::string& from, const std::string& to);
 
 }  // namespace linuxhost
 }  // namespace tarvrk

@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "frontend/platform/linux/linux_host.h"
@@ -21,22 +24,82 @@ bool isRunnable(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// While a child runs, Ctrl-C and Ctrl-\ are the child's to act on; the front
-// end stays to report how it ended.
-struct IgnoredInterrupts {
-    struct sigaction savedInterrupt, savedQuit;
-    IgnoredInterrupts() {
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &savedInterrupt);
-        sigaction(SIGQUIT, &ignore, &savedQuit);
+// A child started in another folder must still find its program.
+std::string absolute(const std::string& path) {
+    if (path[0] == '/') return path;
+    char* here = getcwd(nullptr, 0);
+    if (!here) return std::string();
+    const std::string full = std::string(here) + "/" + path;
+    free(here);
+    return full;
+}
+
+const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+const size_t stopSignalCount = sizeof stopSignals / sizeof stopSignals[0];
+
+// Shared with the handler: the child now running, and the first stop signal.
+volatile sig_atomic_t runningChild = 0;
+volatile sig_atomic_t stopSignal = 0;
+
+// A stop request is passed on to the child; the front end stays to wait for
+// it and to say what was left.
+void onStopSignal(int signalNumber) {
+    if (stopSignal == 0) stopSignal = signalNumber;
+    const pid_t child = runningChild;
+    if (child > 0) kill(child, signalNumber);
+}
+
+// While a child runs, stop signals are passed on and Ctrl-\ is the child's
+// alone. A signal ignored when the run began (nohup) stays ignored.
+struct ChildSignals {
+    struct sigaction savedStops[stopSignalCount];
+    struct sigaction savedQuit;
+    sigset_t blocked, savedMask;
+
+    ChildSignals() {
+        sigemptyset(&blocked);
+        for (int signalNumber : stopSignals) sigaddset(&blocked, signalNumber);
+        // Held back until the child's number is known to the handler.
+        sigprocmask(SIG_BLOCK, &blocked, &savedMask);
+        struct sigaction action = {};
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < stopSignalCount; ++i) {
+            sigaction(stopSignals[i], nullptr, &savedStops[i]);
+            if (savedStops[i].sa_handler == SIG_IGN) continue;
+            action.sa_handler = onStopSignal;
+            sigaction(stopSignals[i], &action, nullptr);
+        }
+        action.sa_handler = SIG_IGN;
+        sigaction(SIGQUIT, &action, &savedQuit);
     }
-    ~IgnoredInterrupts() {
-        sigaction(SIGINT, &savedInterrupt, nullptr);
+    void letThrough() { sigprocmask(SIG_SETMASK, &savedMask, nullptr); }
+    ~ChildSignals() {
+        letThrough();
+        for (size_t i = 0; i < stopSignalCount; ++i) sigaction(stopSignals[i], &savedStops[i], nullptr);
         sigaction(SIGQUIT, &savedQuit, nullptr);
     }
 };
+
+// Waits for the child, looking every 50 ms so that no stop request can slip
+// in unseen; once one has come, gives the child five seconds (one blocked in
+// a pipe's open never looks at its signals), then kills it.
+int waitForChild(pid_t child) {
+    const int pollsBeforeKill = 100;
+    int pollsSinceStop = 0;
+    int status;
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) break;
+        if (ended < 0 && errno != EINTR) return -1;
+        if (stopSignal && ++pollsSinceStop == pollsBeforeKill) kill(child, SIGKILL);
+        const struct timespec pause = {0, 50 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    // Reported the way the shell reports it.
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
 
 }  // namespace
 
@@ -55,38 +118,51 @@ std::string findProgram(const std::string& name) {
     return std::string();
 }
 
-int startAndWait(const ArgumentList& arguments) {
-    if (arguments.empty()) return -1;
-    const std::string program = findProgram(arguments[0]);
+int startAndWait(const ArgumentList& arguments, const std::string& folder) {
+    if (arguments.empty() || stopSignal) return -1;
+    const std::string found = findProgram(arguments[0]);
+    if (found.empty()) return -1;
+    // 7-Zip looks for its plug-ins beside the name it was started by.
+    const std::string program = absolute(found);
     if (program.empty()) return -1;
 
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (size_t i = 1; i < arguments.size(); ++i) argv.push_back(const_cast<char*>(arguments[i].c_str()));
     argv.push_back(nullptr);
 
-    IgnoredInterrupts ignored;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // With nobody at a terminal a question would wait on the input for ever;
+    // an empty input ends it at once.
+    if (!isatty(STDIN_FILENO)) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+
+    ChildSignals signals;
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGQUIT);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigmask(&attributes, &signals.savedMask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t child;
-    const int failed = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    const int failed = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
     if (failed) return -1;
 
-    int status;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    // Reported the way the shell reports it.
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    runningChild = child;
+    signals.letThrough();
+    const int status = waitForChild(child);
+    runningChild = 0;
+    return status;
 }
+
+int stopStatus() { return stopSignal ? 128 + stopSignal : 0; }
 
 }  // namespace linuxhost
 }  // namespace tarvrk

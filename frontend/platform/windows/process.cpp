@@ -32,10 +32,50 @@ HANDLE childJob() {
     return job;
 }
 
-// While a child runs, Ctrl-C and Ctrl-Break are the child's to act on (the
-// console sends them to both); the front end stays to report how it ended.
-// Closing the console still ends the front end, and the job the child.
-BOOL WINAPI keepRunningOnInterrupt(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+// The status to end with once the front end has been asked to stop while a
+// child ran: 130 for Ctrl-C or Ctrl-Break, 129 when the console goes away,
+// as for SIGINT and SIGHUP elsewhere. 0 until then.
+volatile LONG stopCode = 0;
+HANDLE runningChild = nullptr;
+
+// Ctrl-C and Ctrl-Break reach the child as well (they go to every program
+// on the console); the front end stays to wait for it and to say what was
+// left. When the console is closed, the system ends the front end soon after
+// this returns: the child is ended at once and the main thread gets a few
+// seconds to tidy up.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    const bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+    InterlockedCompareExchange(&stopCode, interrupt ? 130 : 129, 0);
+    if (!interrupt) {
+        if (HANDLE job = childJob()) TerminateJobObject(job, UINT(stopCode));
+        if (HANDLE child = runningChild) TerminateProcess(child, UINT(stopCode));
+        Sleep(4000);
+    }
+    return TRUE;
+}
+
+// Waits for the child, looking every 50 ms; once a stop has come, gives the
+// child five seconds to end by itself, then ends it.
+int waitForChild(HANDLE child) {
+    const int pollsBeforeKill = 100;
+    int pollsSinceStop = 0;
+    for (;;) {
+        const DWORD waited = WaitForSingleObject(child, 50);
+        if (waited == WAIT_OBJECT_0) break;
+        if (waited != WAIT_TIMEOUT) return -1;
+        if (stopCode && ++pollsSinceStop == pollsBeforeKill) TerminateProcess(child, UINT(stopCode));
+    }
+    DWORD code;
+    return GetExitCodeProcess(child, &code) ? int(code) : -1;
+}
+
+// A child started in another folder must still find its program.
+std::string absolute(const std::string& path) {
+    const std::wstring wide = wideText(path);
+    wchar_t full[32768];
+    const DWORD length = GetFullPathNameW(wide.c_str(), 32768, full, nullptr);
+    return length > 0 && length < 32768 ? utf8Text(full) : std::string();
+}
 
 HANDLE inheritable(HANDLE handle) {
     if (handle && handle != INVALID_HANDLE_VALUE) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
@@ -93,9 +133,12 @@ std::wstring quotedArgument(const std::wstring& argument) {
     return quoted;
 }
 
-int startAndWait(const ArgumentList& arguments) {
-    if (arguments.empty()) return -1;
-    const std::string program = findProgram(arguments[0]);
+int startAndWait(const ArgumentList& arguments, const std::string& folder) {
+    if (arguments.empty() || stopCode) return -1;
+    const std::string found = findProgram(arguments[0]);
+    if (found.empty()) return -1;
+    // 7-Zip looks for its plug-ins beside the name it was started by.
+    const std::string program = absolute(found);
     if (program.empty()) return -1;
 
     // The program's own name is read up to the next quote, without escapes.
@@ -110,26 +153,30 @@ int startAndWait(const ArgumentList& arguments) {
     startup.hStdInput = emptyInput != INVALID_HANDLE_VALUE ? emptyInput : inheritable(ownInput);
     startup.hStdOutput = inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
     startup.hStdError = inheritable(GetStdHandle(STD_ERROR_HANDLE));
+    const std::wstring childFolder = wideText(folder);
 
-    SetConsoleCtrlHandler(keepRunningOnInterrupt, TRUE);
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
     PROCESS_INFORMATION child = {};
     // The resolved path as the application name: nothing else is searched.
-    const BOOL started = CreateProcessW(wideText(program).c_str(), &commandLine[0], nullptr, nullptr, TRUE,
-                                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &child);
+    const BOOL started =
+        CreateProcessW(wideText(program).c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                       folder.empty() ? nullptr : childFolder.c_str(), &startup, &child);
     if (emptyInput != INVALID_HANDLE_VALUE) CloseHandle(emptyInput);
     int status = -1;
     if (started) {
         if (HANDLE job = childJob()) AssignProcessToJobObject(job, child.hProcess);
+        runningChild = child.hProcess;
         ResumeThread(child.hThread);
-        WaitForSingleObject(child.hProcess, INFINITE);
-        DWORD code;
-        if (GetExitCodeProcess(child.hProcess, &code)) status = int(code);
+        status = waitForChild(child.hProcess);
+        runningChild = nullptr;
         CloseHandle(child.hThread);
         CloseHandle(child.hProcess);
     }
-    SetConsoleCtrlHandler(keepRunningOnInterrupt, FALSE);
+    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
     return status;
 }
+
+int stopStatus() { return int(stopCode); }
 
 }  // namespace windowshost
 }  // namespace tarvrk

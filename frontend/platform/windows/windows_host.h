@@ -24,20 +24,31 @@ bool hasKeyboard();
 void waitForKey();
 
 // Processes: the program is looked up in the PATH folders with ".exe" added
-// (never in the current folder unless PATH lists it) and started directly;
-// no command interpreter sees the arguments.
+// (never in the current folder unless PATH lists it) and started directly by
+// its full path; no command interpreter sees the arguments. Ctrl-C or
+// Ctrl-Break while it runs reach it too; one that has not ended five seconds
+// later is ended. Closing the console ends it at once. Children run in a job
+// that ends with the front end.
 std::string findProgram(const std::string& name);
 // One argument as the C runtime's start-up splitting reads it back.
 std::wstring quotedArgument(const std::wstring& argument);
-int startAndWait(const ArgumentList& arguments);
+int startAndWait(const ArgumentList& arguments, const std::string& folder);
+int stopStatus();
 
 std::string readEnvironment(const char* name);
 void writeEnvironment(const char* name, const std::string& value);
 
-// Any entry counts, file or folder, whatever its attributes.
+// Any entry counts, file, folder or link, whatever its attributes.
 bool entryExists(const std::string& path);
+ItemKind itemKind(const std::string& path, bool followLink);
+std::string otherEntryWithin(const std::string& folder);
+std::string fullPath(const std::string& path);
+// Hidden, and made only under a name nobody holds yet.
+std::string makePrivateFolder(const std::string& prefix);
 // Removes a file, never a folder.
 bool removeFile(const std::string& path);
+bool removeFolder(const std::string& path);
+bool replaceFile(const std::string& from, const std::string& to);
 
 }  // namespace windowshost
 }  // namespace tarvrk

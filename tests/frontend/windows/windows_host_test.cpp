@@ -39,11 +39,14 @@ class Sandbox {
         GetCurrentDirectoryW(MAX_PATH, cwd);
         oldCwd_ = cwd;
         writeEnvironment("PATH", folder_);
-        writeEnvironment("RECORD_EXIT_STATUS", "");
+        SetEnvironmentVariableW(L"RECORD_EXIT_STATUS", nullptr);
+        SetEnvironmentVariableW(L"RECORD_READ_INPUT", nullptr);
         EXPECT_TRUE(SetCurrentDirectoryW(wideText(folder_).c_str()));
     }
     ~Sandbox() {
         writeEnvironment("PATH", oldPath_);
+        SetEnvironmentVariableW(L"RECORD_EXIT_STATUS", nullptr);
+        SetEnvironmentVariableW(L"RECORD_READ_INPUT", nullptr);
         SetCurrentDirectoryW(oldCwd_.c_str());
         removeTree(wideText(folder_));
     }
@@ -95,7 +98,7 @@ TEST(WindowsProcess, ArgumentsReachTheChildUntouchedAndNoInterpreterSeesThem) {
         "record", "a\"b", "%PATH%", "^x^", "x;y", "c&d", "x & echo pwned> pwned.txt", "(a) | b",
         "with  space", "", "*", "it's", "tab\there", "trail\\", "two\\\\", "a b\\", "a b\\\\", "q\\\"r",
         "\\\\server\\share", "\xce\xb4\xce\xbf\xce\xba\xce\xb9\xce\xbc\xce\xae \xe6\x97\xa5\xe6\x9c\xac"};
-    ASSERT_EQ(0, startAndWait(arguments));
+    ASSERT_EQ(0, startAndWait(arguments, ""));
     std::string expected;
     for (size_t i = 1; i < arguments.size(); ++i) expected += arguments[i] + "|";
     EXPECT_EQ(expected, box.read("args.txt"));
@@ -126,7 +129,7 @@ TEST(WindowsProcess, ExitStatusesComeBackWhole) {
     box.child("child.exe");
     for (int status : {0, 1, 2, 7, 255, 4096}) {
         writeEnvironment("RECORD_EXIT_STATUS", std::to_string(status));
-        EXPECT_EQ(status, startAndWait({"child"})) << status;
+        EXPECT_EQ(status, startAndWait({"child"}, "")) << status;
     }
 }
 
@@ -140,17 +143,70 @@ TEST(WindowsProcess, LookupTakesTheFirstProgramInNamedFoldersOnly) {
     writeEnvironment("PATH", box.path("a") + ";" + box.path("b") + ";;" + box.path("c") + ";" + box.path("d"));
     EXPECT_EQ(box.path("c\\tool.exe"), findProgram("tool"));
     writeEnvironment("RECORD_EXIT_STATUS", "4");
-    EXPECT_EQ(4, startAndWait({"tool"}));
+    EXPECT_EQ(4, startAndWait({"tool"}, ""));
 
     // The current folder is searched only when PATH names it.
     box.child("here.exe");
     writeEnvironment("PATH", ";" + box.path("d") + ";");
     EXPECT_EQ("", findProgram("here"));
-    EXPECT_EQ(-1, startAndWait({"here"}));
-    EXPECT_EQ(-1, startAndWait({"missing"}));
-    EXPECT_EQ(-1, startAndWait({}));
+    EXPECT_EQ(-1, startAndWait({"here"}, ""));
+    EXPECT_EQ(-1, startAndWait({"missing"}, ""));
+    EXPECT_EQ(-1, startAndWait({}, ""));
     // A program named by its path is taken as it stands.
     EXPECT_EQ(box.path("here.exe"), findProgram(box.path("here.exe")));
+}
+
+TEST(WindowsProcess, StartedByFullPathInTheFolderAskedFor) {
+    Sandbox box;
+    box.folder("bin");
+    box.folder("into");
+    box.child("bin\\where.exe");
+    writeEnvironment("PATH", box.path("bin"));
+    ASSERT_EQ(0, startAndWait({"where"}, box.path("into")));
+    // The program gets its own full path, so that it finds the files beside it.
+    EXPECT_EQ(box.path("bin\\where.exe") + "|" + box.path("into"), box.read("into\\where.txt"));
+
+    // A relative PATH entry still leads to the program from another folder.
+    writeEnvironment("PATH", "bin");
+    ASSERT_EQ(0, startAndWait({"where"}, "into"));
+    EXPECT_EQ(box.path("bin\\where.exe") + "|" + box.path("into"), box.read("into\\where.txt"));
+    EXPECT_EQ(-1, startAndWait({"where"}, box.path("nowhere")));
+    EXPECT_EQ(0, stopStatus());
+}
+
+// Swaps one standard handle for the length of a test.
+class SwappedHandle {
+  public:
+    SwappedHandle(DWORD which, HANDLE replacement) : which_(which), saved_(GetStdHandle(which)) {
+        SetStdHandle(which, replacement);
+    }
+    ~SwappedHandle() { SetStdHandle(which_, saved_); }
+
+  private:
+    DWORD which_;
+    HANDLE saved_;
+};
+
+// Without a console on our input a question must not read our input: the
+// child reads an empty one.
+TEST(WindowsProcess, NoConsoleGivesTheChildAnEmptyInput) {
+    Sandbox box;
+    box.child("asker.exe");
+    HANDLE readEnd, writeEnd;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+    DWORD written;
+    ASSERT_TRUE(WriteFile(writeEnd, "y", 1, &written, nullptr));  // an answer that must not be read
+    CloseHandle(writeEnd);
+    writeEnvironment("RECORD_READ_INPUT", "1");
+    int status;
+    {
+        SwappedHandle in(STD_INPUT_HANDLE, readEnd);
+        status = startAndWait({"asker"}, "");
+    }
+    CloseHandle(readEnd);
+    EXPECT_EQ(0, status);
+    EXPECT_TRUE(entryExists(box.path("input.txt")));
+    EXPECT_EQ("", box.read("input.txt"));
 }
 
 TEST(WindowsFiles, AnyEntryExistsAndOnlyFilesAreRemoved) {
@@ -172,6 +228,89 @@ TEST(WindowsFiles, AnyEntryExistsAndOnlyFilesAreRemoved) {
     EXPECT_FALSE(removeFile(box.path("file")));
 }
 
+TEST(WindowsFiles, ItemKindsAndWhatAFolderHolds) {
+    Sandbox box;
+    box.write("file", "x");
+    box.folder("folder");
+    box.folder("folder\\deep");
+    box.write("folder\\deep\\plain", "x");
+    const struct {
+        std::string path;
+        ItemKind itself, followed;
+    } cases[] = {
+        {box.path("file"), ItemFile, ItemFile},
+        {box.path("folder"), ItemFolder, ItemFolder},
+        {box.path("folder\\"), ItemFolder, ItemFolder},  // a trailing separator has no directory entry
+        {box.path("nowhere"), ItemMissing, ItemMissing},
+        {box.path("fil?"), ItemMissing, ItemMissing},
+        {"NUL", ItemOther, ItemOther},
+        {box.path("nul.txt"), ItemOther, ItemOther},  // a device in every folder
+        {"\\\\.\\pipe\\anything", ItemOther, ItemOther},
+        {box.path("null"), ItemMissing, ItemMissing},
+        {box.path("com10"), ItemMissing, ItemMissing},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.itself, itemKind(c.path, false)) << c.path;
+        EXPECT_EQ(c.followed, itemKind(c.path, true)) << c.path;
+    }
+    EXPECT_EQ("", otherEntryWithin(box.path("folder")));
+
+    // Symbolic links need a privilege that a plain Windows account lacks, and
+    // wine reports success without making one.
+    if (CreateSymbolicLinkW(wideText(box.path("tofile")).c_str(), wideText(box.path("file")).c_str(), 0) &&
+        GetFileAttributesW(wideText(box.path("tofile")).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        EXPECT_EQ(ItemLink, itemKind(box.path("tofile"), false));
+        EXPECT_EQ(ItemFile, itemKind(box.path("tofile"), true));
+    }
+}
+
+TEST(WindowsFiles, FullPathsOfDotFolders) {
+    Sandbox box;
+    box.folder("photos");
+    EXPECT_EQ(box.path(""), fullPath(".") + "\\");
+    EXPECT_EQ(box.path("photos"), fullPath("photos\\."));
+    EXPECT_EQ(box.path("photos"), fullPath("photos/."));
+    EXPECT_EQ(box.path(""), fullPath("photos\\..") + "\\");
+    EXPECT_EQ("", fullPath("gone\\.\\x"));
+    box.write("file", "x");
+    EXPECT_EQ("", fullPath("file"));  // not a folder
+}
+
+TEST(WindowsFiles, PrivateFoldersAreNewHiddenAndGoOnlyWhenEmpty) {
+    Sandbox box;
+    const std::string first = makePrivateFolder(box.path(".a.tvrk-"));
+    const std::string second = makePrivateFolder(box.path(".a.tvrk-"));
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(box.path(".a.tvrk-"), first.substr(0, first.size() - 6));
+    EXPECT_EQ(ItemFolder, itemKind(first, false));
+    EXPECT_TRUE(GetFileAttributesW(wideText(first).c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ("", makePrivateFolder(box.path("gone\\.a.tvrk-")));
+
+    box.write(first.substr(box.path("").size()) + "\\a.tar", "t");
+    EXPECT_FALSE(removeFolder(first));
+    EXPECT_TRUE(removeFile(first + "\\a.tar"));
+    EXPECT_TRUE(removeFolder(first));
+    EXPECT_FALSE(entryExists(first));
+    EXPECT_TRUE(removeFolder(second));
+}
+
+TEST(WindowsFiles, ReplacingPutsTheFileInPlaceWholeOrNotAtAll) {
+    Sandbox box;
+    box.write("name.tvrk", "the old archive");
+    box.write("new", "archive");
+    EXPECT_TRUE(replaceFile(box.path("new"), box.path("name.tvrk")));
+    EXPECT_EQ("archive", box.read("name.tvrk"));
+    EXPECT_FALSE(entryExists(box.path("new")));
+
+    box.folder("folder.tvrk");
+    box.write("new", "archive");
+    EXPECT_FALSE(replaceFile(box.path("new"), box.path("folder.tvrk")));
+    EXPECT_EQ(ItemFolder, itemKind(box.path("folder.tvrk"), false));
+    EXPECT_EQ("archive", box.read("new"));
+}
+
 TEST(WindowsFiles, EnvironmentReadsBackAndReachesChildren) {
     Sandbox box;
     const std::string value = "C:\\Tools;D:\\\xe6\x97\xa5\xe6\x9c\xac";
@@ -180,21 +319,8 @@ TEST(WindowsFiles, EnvironmentReadsBackAndReachesChildren) {
     EXPECT_EQ("", readEnvironment("TARVRK_TEST_UNSET"));
     box.child("child.exe");
     writeEnvironment("RECORD_EXIT_STATUS", "9");
-    EXPECT_EQ(9, startAndWait({"child"}));
+    EXPECT_EQ(9, startAndWait({"child"}, ""));
 }
-
-// Swaps one standard handle for the length of a test.
-class SwappedHandle {
-  public:
-    SwappedHandle(DWORD which, HANDLE replacement) : which_(which), saved_(GetStdHandle(which)) {
-        SetStdHandle(which, replacement);
-    }
-    ~SwappedHandle() { SetStdHandle(which_, saved_); }
-
-  private:
-    DWORD which_;
-    HANDLE saved_;
-};
 
 TEST(WindowsConsole, RedirectedOutputGetsTheBytesAndNoClearing) {
     Sandbox box;

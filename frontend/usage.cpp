@@ -1,0 +1,35 @@
+#include "frontend/usage.h"
+
+#include <string>
+
+#include "frontend/console_lines.h"
+
+#ifndef VRK_VERSION_STRING
+#error "VRK_VERSION_STRING must come from the build"
+#endif
+
+namespace tarvrk {
+
+void printUsage(const Platform& platform, ConsoleStream stream) {
+    const std::string folder = platform.paths.defaultArchiverFolder;
+    // Printed as it is: no window to clear, no key to wait for.
+    const char* const lines[] = {
+        "Usage: TarVRK ITEM...           archive files and folders into one .tvrk",
+        "       TarVRK ARCHIVE.tvrk...   extract each archive where it lies",
+        "       TarVRK --help | --version",
+        "",
+        "The first argument decides the direction; arguments of the other kind are",
+        "passed over. One item gives ITEM.tvrk beside it, several give Archive.tvrk",
+        "beside the first. Each archive is unpacked into the folder that holds it.",
+        "A file named like an option is given as ./--help.",
+        "",
+    };
+    for (const char* line : lines) printLine(platform, stream, line);
+    printLine(platform, stream, "Needs vrk on the PATH, and 7-Zip (7z or 7za) on the PATH or in " + folder + ".");
+}
+
+void printVersion(const Platform& platform) {
+    printLine(platform, ConsoleOut, std::string("TarVRK ") + VRK_VERSION_STRING);
+}
+
+}  // namespace tarvrk
