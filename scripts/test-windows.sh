@@ -187,21 +187,57 @@ status=$?
 expect "[ $status -eq 1 ] && grep -qF '\"gone\" does not exist.' gone.log && [ \"\$(ls -A missing)\" = item ]" \
     "a missing item (status $status, see gone.log)"
 
-# The key wait on a real console: wine makes one of tmux's terminal. The
-# error ending after a missing tool waits for a key there.
+# A real console: wine makes one of a tmux terminal. Each program runs in a
+# window of its own and leaves its exit status in a file.
 socket=vrk-wine-$$
-tmux -L "$socket" new-session -d -x 100 -y 30 \
-    "cd '$WORK/missing' && WINEPATH= wine '$TOOLS/TarVRK.exe' item; echo \$? >'$WORK/key.status'; sleep 60"
-prompted=no
-for _ in $(seq 1 120); do
-    if tmux -L "$socket" capture-pane -p | grep -q 'Press any key to exit'; then prompted=yes; break; fi
-    sleep 0.5
-done
+on_console() {  # name folder wine-path command...
+    local name=$1 folder=$2 winepath=$3
+    shift 3
+    tmux -L "$socket" new-session -d -s "$name" -x 100 -y 30 \
+        "cd '$folder' && WINEPATH='$winepath' wine $*; echo \$? >'$WORK/$name.status'; sleep 120"
+}
+screen_of() { tmux -L "$socket" capture-pane -p -t "$1"; }
+# Waits up to the given number of seconds for a shell condition.
+wait_until() {
+    local seconds=$1
+    shift
+    for _ in $(seq 1 $((seconds * 4))); do
+        eval "$*" && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+# The error ending after a missing tool waits for a key on a console.
+on_console key "$WORK/missing" "" "'$TOOLS/TarVRK.exe' item"
+wait_until 60 "screen_of key | grep -q 'Press any key to exit'"
+prompted=$?
 sleep 2
-expect "[ $prompted = yes ] && [ ! -e key.status ]" "no prompt, or no wait for a key on a console"
-tmux -L "$socket" send-keys x
-for _ in $(seq 1 40); do [ -s key.status ] && break; sleep 0.5; done
+expect "[ $prompted -eq 0 ] && [ ! -e key.status ]" "no prompt, or no wait for a key on a console"
+tmux -L "$socket" send-keys -t key x
+wait_until 20 "[ -s key.status ]"
 expect "[ \"\$(cat key.status 2>/dev/null)\" = 1 ]" "a key press did not end the wait"
+
+# Ctrl-C while vrk.exe writes: the started output goes, the input stays.
+mkdir -p stop && head -c 40000000 /dev/urandom >stop/big && cp stop/big stop/big.copy
+on_console vrkstop "$WORK/stop" "" "'$TOOLS/vrk.exe' 3 big big.vrk"
+wait_until 120 "[ -s stop/big.vrk ]"
+tmux -L "$socket" send-keys -t vrkstop C-c
+wait_until 30 "[ -s vrkstop.status ]"
+status=$(cat vrkstop.status 2>/dev/null)
+expect "[ -n '$status' ] && [ '$status' != 0 ] && [ \"\$(ls -A stop | tr '\n' ' ')\" = 'big big.copy ' ] && cmp -s stop/big stop/big.copy" \
+    "Ctrl-C left vrk.exe's output behind or ended with status '$status'"
+
+# Ctrl-C while TarVRK.exe runs vrk.exe: both stop, TarVRK says so, no
+# archive appears and the private folder is named.
+rm -f stop/big.copy
+on_console tarstop "$WORK/stop" "$vrk_only;$seven" "'$TOOLS/TarVRK.exe' big"
+wait_until 120 "ls -A stop/.big.tvrk-*/big.tvrk >/dev/null 2>&1 && [ -s stop/.big.tvrk-*/big.tvrk ]"
+tmux -L "$socket" send-keys -t tarstop C-c
+wait_until 30 "[ -s tarstop.status ]"
+status=$(cat tarstop.status 2>/dev/null)
+expect "[ '$status' = 130 ] && screen_of tarstop | grep -q 'Stopped on request' && [ ! -e stop/big.tvrk ] && ! ls stop/.big.tvrk-*/big.tvrk >/dev/null 2>&1" \
+    "Ctrl-C during TarVRK.exe (status '$status')"
 tmux -L "$socket" kill-server 2>/dev/null
 
 cd "$ROOT"
