@@ -240,6 +240,21 @@ expect "[ '$status' = 130 ] && screen_of tarstop | grep -q 'Stopped on request' 
     "Ctrl-C during TarVRK.exe (status '$status')"
 tmux -L "$socket" kill-server 2>/dev/null
 
+# Children end with TarVRK.exe however it ends: killed outright, it leaves a
+# vrk.exe that stops writing at once (the job it runs in is closed).
+mkdir -p killed && head -c 40000000 /dev/urandom >killed/big
+(cd killed && WINEPATH="$vrk_only;$seven" exec wine "$TOOLS/TarVRK.exe" big >../killed.log 2>&1) &
+front=$!
+wait_until 120 "ls -A killed/.big.tvrk-*/big.tvrk >/dev/null 2>&1 && [ -s killed/.big.tvrk-*/big.tvrk ]"
+kill -KILL "$front"
+wait "$front" 2>/dev/null
+sleep 2
+before=$(stat -c %s killed/.big.tvrk-*/big.tvrk 2>/dev/null)
+sleep 3
+after=$(stat -c %s killed/.big.tvrk-*/big.tvrk 2>/dev/null)
+expect "[ -n '$before' ] && [ '$before' = '$after' ] && [ '$after' -lt 40000000 ]" \
+    "vrk.exe went on after TarVRK.exe was killed (${before:-none} then ${after:-none} bytes)"
+
 cd "$ROOT"
 echo "Windows tests took $(($(date +%s) - started)) s"
 echo "$checks passed, $failures failed"
