@@ -1,9 +1,9 @@
 #include "compressor/driver/run.h"
 
-#include "compressor/coding/range_coder.h"
-#include "compressor/coding/stream_layout.h"
 #include "compressor/base/fatal.h"
 #include "compressor/base/file_system.h"
+#include "compressor/coding/range_coder.h"
+#include "compressor/coding/stream_layout.h"
 #include "compressor/io/block_stream.h"
 
 namespace vrk {

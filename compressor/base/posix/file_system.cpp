@@ -1,9 +1,9 @@
+#include "compressor/base/file_system.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
-
-#include "compressor/base/file_system.h"
 
 namespace vrk {
 

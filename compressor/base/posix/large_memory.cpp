@@ -1,8 +1,8 @@
+#include "compressor/base/large_memory.h"
+
 #include <sys/mman.h>
 
 #include <cstdint>
-
-#include "compressor/base/large_memory.h"
 
 namespace vrk {
 

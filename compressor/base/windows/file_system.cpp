@@ -1,10 +1,11 @@
+#include "compressor/base/file_system.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstring>
 
-#include "compressor/base/file_system.h"
 #include "compressor/base/windows/wide_text.h"
 
 namespace vrk {
@@ -73,9 +74,7 @@ bool identifyPath(const char* path, FileIdentity& identity) {
     return known;
 }
 
-bool identifyStandardInput(FileIdentity& identity) {
-    return identifyHandle(GetStdHandle(STD_INPUT_HANDLE), identity);
-}
+bool identifyStandardInput(FileIdentity& identity) { return identifyHandle(GetStdHandle(STD_INPUT_HANDLE), identity); }
 
 // Data through ':' must pass byte for byte: no CR LF translation, no end at
 // 0x1A. Messages go out exactly as on other systems.

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "compressor/base/large_memory.h"
+
+#include <windows.h>
 
 namespace vrk {
 

@@ -153,9 +153,7 @@ std::string makePrivateFolder(const std::string& prefix) {
 
 bool removeFile(const std::string& path) { return !path.empty() && DeleteFileW(wideText(path).c_str()) != 0; }
 
-bool removeFolder(const std::string& path) {
-    return !path.empty() && RemoveDirectoryW(wideText(path).c_str()) != 0;
-}
+bool removeFolder(const std::string& path) { return !path.empty() && RemoveDirectoryW(wideText(path).c_str()) != 0; }
 
 bool replaceFile(const std::string& from, const std::string& to) {
     return MoveFileExW(wideText(from).c_str(), wideText(to).c_str(),

@@ -27,9 +27,9 @@ const PathConventions& hostConventions() {
 const Platform& hostPlatform() {
     using namespace windowshost;
     static const Platform platform = {
-        hostConventions(), clearConsole,     writeConsole,     hasKeyboard,       waitForKey,  startAndWait,
-        stopStatus,        readEnvironment,  writeEnvironment, entryExists,       itemKind,    otherEntryWithin,
-        fullPath,          makePrivateFolder, removeFile,      removeFolder,      replaceFile,
+        hostConventions(), clearConsole,      writeConsole,     hasKeyboard,  waitForKey,  startAndWait,
+        stopStatus,        readEnvironment,   writeEnvironment, entryExists,  itemKind,    otherEntryWithin,
+        fullPath,          makePrivateFolder, removeFile,       removeFolder, replaceFile,
     };
     return platform;
 }

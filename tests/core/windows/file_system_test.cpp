@@ -3,9 +3,8 @@
 // are open, names outside any code page, and the processor clock.
 #include "compressor/base/file_system.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>

@@ -2,14 +2,13 @@
 // started without a command interpreter and the arguments they get back, their
 // statuses, the PATH lookup, file existence and removal, console output when
 // redirected, and the input that is no console.
-#include <windows.h>
+#include "frontend/platform/windows/windows_host.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <fstream>
 #include <sstream>
-
-#include "frontend/platform/windows/windows_host.h"
 
 namespace tarvrk {
 namespace {
@@ -94,10 +93,26 @@ class Sandbox {
 TEST(WindowsProcess, ArgumentsReachTheChildUntouchedAndNoInterpreterSeesThem) {
     Sandbox box;
     box.child("record.exe");
-    const ArgumentList arguments = {
-        "record", "a\"b", "%PATH%", "^x^", "x;y", "c&d", "x & echo pwned> pwned.txt", "(a) | b",
-        "with  space", "", "*", "it's", "tab\there", "trail\\", "two\\\\", "a b\\", "a b\\\\", "q\\\"r",
-        "\\\\server\\share", "\xce\xb4\xce\xbf\xce\xba\xce\xb9\xce\xbc\xce\xae \xe6\x97\xa5\xe6\x9c\xac"};
+    const ArgumentList arguments = {"record",
+                                    "a\"b",
+                                    "%PATH%",
+                                    "^x^",
+                                    "x;y",
+                                    "c&d",
+                                    "x & echo pwned> pwned.txt",
+                                    "(a) | b",
+                                    "with  space",
+                                    "",
+                                    "*",
+                                    "it's",
+                                    "tab\there",
+                                    "trail\\",
+                                    "two\\\\",
+                                    "a b\\",
+                                    "a b\\\\",
+                                    "q\\\"r",
+                                    "\\\\server\\share",
+                                    "\xce\xb4\xce\xbf\xce\xba\xce\xb9\xce\xbc\xce\xae \xe6\x97\xa5\xe6\x9c\xac"};
     ASSERT_EQ(0, startAndWait(arguments, ""));
     std::string expected;
     for (size_t i = 1; i < arguments.size(); ++i) expected += arguments[i] + "|";
@@ -110,16 +125,12 @@ TEST(WindowsProcess, QuotingFollowsTheRuntimeRules) {
         const wchar_t* argument;
         const wchar_t* quoted;
     } cases[] = {
-        {L"plain", L"plain"},
-        {L"", L"\"\""},
-        {L"a b", L"\"a b\""},
-        {L"a\"b", L"\"a\\\"b\""},
-        {L"a\\\"b", L"\"a\\\\\\\"b\""},
-        {L"no\\space\\", L"no\\space\\"},        // nothing to group: as it is
-        {L"a b\\", L"\"a b\"\\"},                // the trailing backslash outside
-        {L"a b\\\\", L"\"a b\"\\\\"},
-        {L"a\\b c", L"\"a\\b c\""},              // inner backslashes plain
-        {L"%x%&^;", L"%x%&^;"},                  // only an interpreter cares
+        {L"plain", L"plain"},           {L"", L"\"\""},
+        {L"a b", L"\"a b\""},           {L"a\"b", L"\"a\\\"b\""},
+        {L"a\\\"b", L"\"a\\\\\\\"b\""}, {L"no\\space\\", L"no\\space\\"},  // nothing to group: as it is
+        {L"a b\\", L"\"a b\"\\"},                                          // the trailing backslash outside
+        {L"a b\\\\", L"\"a b\"\\\\"},   {L"a\\b c", L"\"a\\b c\""},        // inner backslashes plain
+        {L"%x%&^;", L"%x%&^;"},                                            // only an interpreter cares
     };
     for (const auto& c : cases) EXPECT_EQ(std::wstring(c.quoted), quotedArgument(c.argument)) << c.quoted;
 }
