@@ -1,6 +1,7 @@
 #include "compressor/coding/stream_layout.h"
 
 #include "compressor/coding/range_coder.h"
+#include "compressor/base/memory.h"
 #include "compressor/base/progress.h"
 #include "compressor/io/block_stream.h"
 #include "compressor/model/byte_step.h"
@@ -44,6 +45,10 @@ uint32_t filterFlagOdds(uint8_t state) {
 
 void encodeStream(uint8_t modelLevel) {
     encodeField(modelLevel, LevelBits);
+    // The first block is already read, so a pipe shorter than a block is
+    // known whole; a longer one is large enough for large pages anyway.
+    const uint64_t fileBytes = regularFileBytes(plainStream.handle);
+    expectInputBytes(fileBytes ? fileBytes : uint64_t(plainStream.lastCount));
     initModel(modelLevel);
     startTicks = processorTicks();
     uint8_t filterFlagState = 0;
@@ -66,6 +71,9 @@ void encodeStream(uint8_t modelLevel) {
 
 void decodeStream() {
     const uint8_t modelLevel = uint8_t(decodeField(LevelBits));
+    // An output is rarely smaller than its compressed stream: take that size.
+    const uint64_t packedBytes = regularFileBytes(packedStream.handle);
+    expectInputBytes(packedBytes ? packedBytes : UnknownInputBytes);
     initModel(modelLevel);
     startTicks = processorTicks();
     uint8_t filterFlagState = 0;
