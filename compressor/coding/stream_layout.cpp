@@ -62,7 +62,13 @@ void encodeStream(uint8_t modelLevel) {
         encodeBit(packedStream, filtered, filterFlagOdds(filterFlagState));
         filterFlagState = nextState(filterFlagState, filtered);
         if (filtered) encodeField(uint32_t(code), FilterCodeBits);
-        for (int i = 0; i < n; ++i) codeByte(port, getByte(plainStream));
+        // The whole block stays in the buffer until its last byte is taken.
+        const uint8_t* const block = plainStream.cursor;
+        LookAhead ahead = startLookAhead(block, n);
+        for (int i = 0; i < n; ++i) {
+            lookAheadBefore(ahead, block, n);
+            codeByte(port, getByte(plainStream));
+        }
         if (atProgressPoint()) reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream), bytesSoFar(plainStream));
         if (n != BlockSize) break;
     }

@@ -31,14 +31,18 @@ struct ByteHashes {
     uint32_t matchHash;
 };
 
-inline ByteHashes hashesAfter(const ContextModel& m, uint32_t byte) {
-    return ByteHashes{nextHash4(m.hash4, byte), nextHash6(m.hash6, byte), nextMatchHash(m.matchHash, byte)};
+inline ByteHashes hashesAfter(const ByteHashes& h, uint32_t byte) {
+    return ByteHashes{nextHash4(h.hash4, byte), nextHash6(h.hash6, byte), nextMatchHash(h.matchHash, byte)};
 }
 
-// The slots of a byte are known as soon as the hashes after the byte before
-// it are: fetch them while the coder is still busy. A hashed context spans
-// 510 bytes and the order-2 row 255, so every line of them is fetched; the
-// bit loop then finds them all in cache.
+inline ByteHashes hashesAfter(const ContextModel& m, uint32_t byte) {
+    return hashesAfter(ByteHashes{m.hash4, m.hash6, m.matchHash}, byte);
+}
+
+// Decompressing, the slots of a byte are known as soon as the byte before it
+// is: fetch them while the coder is still busy. A hashed context spans 510
+// bytes and the order-2 row 255, and any of it may be used, so every line of
+// them is fetched.
 inline void prefetchByteContexts(const ContextModel& m, const ByteHashes& hashes, uint32_t last4) {
     const uint8_t* cells4 = m.hashTable + 2 * hashBase4(hashes.hash4, m.hashShift);
     const uint8_t* cells6 = m.hashTable + 2 * hashBase6(hashes.hash6, m.hashShift);
@@ -54,8 +58,64 @@ inline void prefetchByteContexts(const ContextModel& m, const ByteHashes& hashes
     prefetchSlot(order2 + NodeCount - 1);
 }
 
+// Both ends of a span shorter than a line: one or two lines.
+inline void prefetchSpan(const uint8_t* start, int length) {
+    prefetchSlot(start);
+    prefetchSlot(start + length - 1);
+}
+
+// Compressing, the byte itself is known too, so only the slots it will use
+// are fetched: its high nibble's 15 nodes and the 15 of its low nibble's
+// subtree (see node_tree.h).
+inline void prefetchUsedSlots(const ContextModel& m, const ByteHashes& hashes, uint32_t last4, uint32_t byte) {
+    const uint32_t lowNodes = 15 * ((byte >> 4) + 1);
+    const uint8_t* cells4 = m.hashTable + 2 * hashBase4(hashes.hash4, m.hashShift);
+    const uint8_t* cells6 = m.hashTable + 2 * hashBase6(hashes.hash6, m.hashShift);
+    const uint8_t* order2 = m.Order2Table + (last4 & 0xFFFF) * NodeCount;
+    prefetchSlot(m.matchTable + (hashes.matchHash >> m.matchShift));
+    prefetchSpan(cells4, 30);
+    prefetchSpan(cells4 + 2 * lowNodes, 30);
+    prefetchSpan(cells6, 30);
+    prefetchSpan(cells6 + 2 * lowNodes, 30);
+    prefetchSpan(order2, 15);
+    prefetchSpan(order2 + lowNodes, 15);
+}
+
+// Compressing side only: a whole block is at hand before its first byte is
+// coded, so each byte's slots are fetched LookAheadBytes bytes early, long
+// enough for the lines to arrive. The look-ahead rolls the hashes over the
+// block's bytes itself; at a block's start it begins from the model's.
+constexpr int LookAheadBytes = 6;
+
+struct LookAhead {
+    ByteHashes hashes;  // context of the byte `next`
+    uint32_t last4;
+    int next;
+};
+
+inline void lookAheadStep(LookAhead& ahead, const uint8_t* block) {
+    const uint32_t byte = block[ahead.next];
+    prefetchUsedSlots(model, ahead.hashes, ahead.last4, byte);
+    ahead.hashes = hashesAfter(ahead.hashes, byte);
+    ahead.last4 = (ahead.last4 << 8) | byte;
+    ++ahead.next;
+}
+
+inline LookAhead startLookAhead(const uint8_t* block, int n) {
+    const ContextModel& m = model;
+    LookAhead ahead{ByteHashes{m.hash4, m.hash6, m.matchHash}, m.last4, 0};
+    while (ahead.next < n && ahead.next < LookAheadBytes) lookAheadStep(ahead, block);
+    return ahead;
+}
+
+// Before byte i of the block is coded: fetch for byte i + LookAheadBytes.
+inline void lookAheadBefore(LookAhead& ahead, const uint8_t* block, int n) {
+    if (ahead.next < n) lookAheadStep(ahead, block);
+}
+
 // BitCoder::knowsByte: the byte is known before its bits are coded (the
-// compressing side), so the next byte's slots can be fetched a byte early.
+// compressing side), and the caller fetches its slots ahead (LookAhead);
+// otherwise the next byte's slots are fetched as soon as this one is decoded.
 template <class BitCoder>
 inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     ContextModel& m = model;
@@ -63,7 +123,6 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     ByteHashes after{};
     if constexpr (BitCoder::knowsByte) {
         after = hashesAfter(m, byte);
-        prefetchByteContexts(m, after, (last4 << 8) | byte);
     }
     const uint8_t checkByte = uint8_t(last4);
     uint8_t* const cells4 = m.hashTable + 2 * hashBase4(m.hash4, m.hashShift);
