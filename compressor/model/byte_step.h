@@ -146,19 +146,18 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
         uint8_t* const cell6 = cells6 + 2 * node;
         const uint8_t s2 = order2[node];
         bool advance6 = true;
-        BitCounter* stage1;
+        uint32_t stage1;
         if (cell4[1] != checkByte) {
             cell4[0] = 0;
             cell4[1] = checkByte;
             advance6 = false;
-            stage1 = &m.Stage1Table1[StateTable[s2].prob6];
+            stage1 = Stage1Part1 + StateTable[s2].prob6;
         } else if (cell6[1] != checkByte) {
             cell6[0] = 0;
             cell6[1] = checkByte;
-            stage1 = &m.Stage1Table2[StateTable[cell4[0]].prob6 * 64 + StateTable[s2].prob6];
+            stage1 = Stage1Part2 + StateTable[cell4[0]].prob6 * 64 + StateTable[s2].prob6;
         } else {
-            stage1 = &m.Stage1Table3[StateTable[cell6[0]].prob5 * 1024 + StateTable[cell4[0]].prob5 * 32 +
-                                     StateTable[s2].prob6 / 2];
+            stage1 = StateTable[cell6[0]].prob5 * 1024 + StateTable[cell4[0]].prob5 * 32 + StateTable[s2].prob6 / 2;
         }
 
         const bool matchActive = match.ptr >= 0;
@@ -171,12 +170,13 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
             context = m.CountRatioTable[pooled];
         }
         // The second-stage row is known before stage 1's answer picks the
-        // counter in it: fetch both of its lines meanwhile.
-        BitCounter* const stage2Row = &m.Stage2Table[context * 32 + uint32_t(classOffset)];
-        prefetchSlot(stage2Row);
-        prefetchSlot(stage2Row + 31);
-        BitCounter* const stage2 = stage2Row + counterProb5(*stage1);
-        const uint32_t p = counterProb12(*stage2);
+        // counter in it: fetch it meanwhile.
+        const uint32_t stage2Row = context * 32 + uint32_t(classOffset);
+        prefetchSlot(&m.Stage2Prob12[stage2Row]);
+        prefetchSlot(&m.Stage2Table[stage2Row]);
+        prefetchSlot(&m.Stage2Table[stage2Row + 31]);
+        const uint32_t stage2 = stage2Row + m.Stage1Prob5[stage1];
+        const uint32_t p = m.Stage2Prob12[stage2];
 
         const int bit = coder.codeBit(int((byte >> i) & 1), p);
 
@@ -193,8 +193,8 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
         cell4[0] = nextState(cell4[0], bit);
         // When both contexts share a cell it is advanced twice.
         if (advance6) cell6[0] = nextState(cell6[0], bit);
-        updateCounter(*stage1, bit);
-        updateCounter(*stage2, bit);
+        learnStage1(m, stage1, bit);
+        learnStage2(m, stage2, bit);
         node = next;
         decoded = decoded * 2 + uint32_t(bit);
     }
