@@ -11,17 +11,21 @@ namespace vrk {
 
 namespace {
 
+// A block's bytes are coded with the coder's registers in the port; they go
+// back to the stream for the fields between blocks.
 struct EncoderPort {
     static constexpr bool knowsByte = true;
+    CoderRegisters registers;
     int codeBit(int bit, uint32_t p) {
-        encodeBit(packedStream, bit, p);
+        encodeBit(registers, packedStream, bit, p);
         return bit;
     }
 };
 
 struct DecoderPort {
     static constexpr bool knowsByte = false;
-    int codeBit(int, uint32_t p) { return decodeBit(packedStream, p); }
+    CoderRegisters registers;
+    int codeBit(int, uint32_t p) { return decodeBit(registers, packedStream, p); }
 };
 
 void encodeField(uint32_t value, int bits) {
@@ -65,10 +69,12 @@ void encodeStream(uint8_t modelLevel) {
         // The whole block stays in the buffer until its last byte is taken.
         const uint8_t* const block = plainStream.cursor;
         LookAhead ahead = startLookAhead(block, n);
+        port.registers = loadRegisters(packedStream);
         for (int i = 0; i < n; ++i) {
             lookAheadBefore(ahead, block, n);
             codeByte(port, getByte(plainStream));
         }
+        storeRegisters(packedStream, port.registers);
         if (atProgressPoint()) reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream), bytesSoFar(plainStream));
         if (n != BlockSize) break;
     }
@@ -90,7 +96,9 @@ void decodeStream() {
         const int filtered = decodeBit(packedStream, filterFlagOdds(filterFlagState));
         filterFlagState = nextState(filterFlagState, filtered);
         plainStream.filterCode = filtered ? FilterCode(decodeField(FilterCodeBits)) : 0;
+        port.registers = loadRegisters(packedStream);
         for (int i = 0; i < n; ++i) putByte(plainStream, uint8_t(codeByte(port, 0)));
+        storeRegisters(packedStream, port.registers);
         if (atProgressPoint()) reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream), bytesSoFar(plainStream));
         if (!full) break;
     }
