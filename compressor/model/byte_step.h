@@ -58,6 +58,22 @@ inline void prefetchByteContexts(const ContextModel& m, const ByteHashes& hashes
     prefetchSlot(order2 + NodeCount - 1);
 }
 
+// Decompressing, at a byte's last bit its two possible values are known:
+// fetch the first line (node 0) of each one's contexts and its match entry,
+// so the next byte can start while the rest of its lines arrive. (Four
+// values two bits early, or fetching only the lines of each nibble once it
+// is known, measured slower.)
+inline void prefetchCandidateStarts(const ContextModel& m, uint32_t last4, uint32_t highBits) {
+    for (uint32_t low = 0; low < 2; ++low) {
+        const uint32_t byte = highBits * 2 + low;
+        const ByteHashes h = hashesAfter(m, byte);
+        prefetchSlot(m.hashTable + 2 * hashBase4(h.hash4, m.hashShift));
+        prefetchSlot(m.hashTable + 2 * hashBase6(h.hash6, m.hashShift));
+        prefetchSlot(m.Order2Table + (((last4 & 0xFF) << 8) | byte) * NodeCount);
+        prefetchSlot(m.matchTable + (h.matchHash >> m.matchShift));
+    }
+}
+
 // Both ends of a span shorter than a line: one or two lines.
 inline void prefetchSpan(const uint8_t* start, int length) {
     prefetchSlot(start);
@@ -136,10 +152,22 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
 
     MatchState match{m.matchPtr, m.matchLen, m.matchFar, m.matchByte};
     matchByteStart(m, match, m.matchHash);
+    if constexpr (!BitCoder::knowsByte) {
+        // A match predicts this byte and the one after it: fetch what that
+        // one will use a whole byte early.
+        if (match.ptr >= 0) {
+            const uint32_t predicted = match.expected;
+            prefetchUsedSlots(m, hashesAfter(m, predicted), (last4 << 8) | predicted,
+                              m.ring[uint32_t(match.ptr) & m.ringMask]);
+        }
+    }
 
     uint32_t node = 0;
     uint32_t decoded = 0;
     for (int i = 7; i >= 0; --i) {
+        if constexpr (!BitCoder::knowsByte) {
+            if (i == 0) prefetchCandidateStarts(m, last4, decoded);
+        }
         // Check step: a hashed cell whose check byte is not the last byte
         // belongs to another context and starts afresh.
         uint8_t* const cell4 = cells4 + 2 * node;
