@@ -164,6 +164,9 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
 
     uint32_t node = 0;
     uint32_t decoded = 0;
+    // Unrolled: each bit's shift, its first node and the decoder's last-bit
+    // fetch become constants.
+#pragma GCC unroll 8
     for (int i = 7; i >= 0; --i) {
         if constexpr (!BitCoder::knowsByte) {
             if (i == 0) prefetchCandidateStarts(m, last4, decoded);
