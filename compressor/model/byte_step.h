@@ -103,15 +103,26 @@ inline void prefetchUsedSlots(const ContextModel& m, const ByteHashes& hashes, u
 // block's bytes itself; at a block's start it begins from the model's.
 constexpr int LookAheadBytes = 6;
 
+// The match search at a byte's start compares the four bytes before the
+// place its table entry names: halfway through the look-ahead the entry has
+// arrived, so the history line it names is fetched too. (A later byte with
+// the same hash may still replace the entry; the fetch is then wasted.)
+constexpr int HistoryAheadBytes = 3;
+
 struct LookAhead {
     ByteHashes hashes;  // context of the byte `next`
     uint32_t last4;
     int next;
+    const uint32_t* entries[8];  // match entries of the bytes next - 8 .. next - 1
 };
 
 inline void lookAheadStep(LookAhead& ahead, const uint8_t* block) {
+    const ContextModel& m = model;
     const uint32_t byte = block[ahead.next];
-    prefetchUsedSlots(model, ahead.hashes, ahead.last4, byte);
+    prefetchUsedSlots(m, ahead.hashes, ahead.last4, byte);
+    ahead.entries[ahead.next & 7] = m.matchTable + (ahead.hashes.matchHash >> m.matchShift);
+    const uint32_t* entry = ahead.entries[(ahead.next - (LookAheadBytes - HistoryAheadBytes)) & 7];
+    prefetchSlot(m.historyBlock + ((*entry ^ MatchEntryStart) & m.ringMask));
     ahead.hashes = hashesAfter(ahead.hashes, byte);
     ahead.last4 = (ahead.last4 << 8) | byte;
     ++ahead.next;
@@ -119,7 +130,8 @@ inline void lookAheadStep(LookAhead& ahead, const uint8_t* block) {
 
 inline LookAhead startLookAhead(const uint8_t* block, int n) {
     const ContextModel& m = model;
-    LookAhead ahead{ByteHashes{m.hash4, m.hash6, m.matchHash}, m.last4, 0};
+    LookAhead ahead{ByteHashes{m.hash4, m.hash6, m.matchHash}, m.last4, 0, {}};
+    for (const uint32_t*& entry : ahead.entries) entry = m.matchTable;
     while (ahead.next < n && ahead.next < LookAheadBytes) lookAheadStep(ahead, block);
     return ahead;
 }
