@@ -255,7 +255,11 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     m.hash6 = after.hash6;
     m.matchHash = after.matchHash;
     m.last4 = (last4 << 8) | decoded;
-    if constexpr (!BitCoder::knowsByte) prefetchByteContexts(m, after, m.last4);
+    // While a match holds, the next byte's lines were fetched for the byte it
+    // predicts a byte ago.
+    if constexpr (!BitCoder::knowsByte) {
+        if (match.ptr < 0) prefetchByteContexts(m, after, m.last4);
+    }
     return decoded;
 }
 
