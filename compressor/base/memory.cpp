@@ -1,6 +1,7 @@
 #include "compressor/base/memory.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,22 +14,35 @@ namespace {
 
 constexpr size_t LargeBlock = size_t(4) << 20;
 constexpr size_t HugePage = size_t(2) << 20;
+constexpr int TableBytesPerInputByteLog = 15;
 
-// The model's tables are read at random places, one per byte and context:
-// large pages spare most of the address translation misses. Fresh anonymous
-// memory is zero and stays unmapped until touched.
+uint64_t expectedInputBytes = UnknownInputBytes;
+
+bool largeEnoughForHugePages(size_t size) {
+    return expectedInputBytes >= (uint64_t(size) >> TableBytesPerInputByteLog);
+}
+
+// Fresh anonymous memory is zero and stays unmapped until touched.
 void* allocLarge(size_t size) {
     size_t mapped = size + HugePage;
     void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (area == MAP_FAILED) return nullptr;
     uintptr_t start = (reinterpret_cast<uintptr_t>(area) + HugePage - 1) & ~(HugePage - 1);
 #ifdef MADV_HUGEPAGE
-    madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
+    if (largeEnoughForHugePages(size)) madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
 #endif
     return reinterpret_cast<void*>(start);
 }
 
 }  // namespace
+
+void expectInputBytes(uint64_t bytes) { expectedInputBytes = bytes; }
+
+uint64_t regularFileBytes(FILE* handle) {
+    struct stat info;
+    if (fstat(fileno(handle), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return uint64_t(info.st_size);
+}
 
 void* allocOrStop(size_t size) {
     void* block = size >= LargeBlock ? allocLarge(size) : malloc(size);
