@@ -1,23 +1,39 @@
 #!/usr/bin/env bash
-# Builds vrk in Release mode and compares it with xz -9 and zstd -19 on a set
-# of files: size, compressed size, bits per byte, compression and
-# decompression speed (MB/s, wall clock) and peak resident memory.
-# Usage: bench/compare.sh [--level N] [file or folder ...]   (default: ../shared/corpus)
+# Builds vrk in Release mode and compares it file by file with 7-Zip's PPMd
+# (7zz a -t7z -m0=PPMd -mmt=1) in the same run: sizes, bits per byte, and
+# processor time (user + system, best of several runs) to compress and to
+# decompress, then the vrk/PPMd time ratios per file and over all files.
+# Usage: bench/compare.sh [--level N] [--runs N] [--others] [file or folder ...]
+#   default: level 3, best of 2 runs, ../shared/corpus
+#   --others   also times xz -9 and zstd -19
+#   VRK=path   times that vrk binary instead of building one
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 level=3
-if [ "${1:-}" = "--level" ]; then level=$2; shift 2; fi
+runs=2
+others=0
+while [ $# -gt 0 ]; do
+    case $1 in
+    --level) level=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --others) others=1; shift ;;
+    *) break ;;
+    esac
+done
 [ $# -eq 0 ] && set -- "$root/../shared/corpus"
 
-cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DVRK_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-bench" --target vrk -j"$(nproc)" >/dev/null
-VRK="$root/build-bench/compressor/vrk"
+if [ -z "${VRK:-}" ]; then
+    cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DVRK_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$root/build-bench" --target vrk -j2 >/dev/null
+    VRK="$root/build-bench/compressor/vrk"
+fi
 command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (package time)"; exit 1; }
+command -v 7zz >/dev/null || { echo "needs 7zz (7-Zip)"; exit 1; }
 
 files=()
 for arg in "$@"; do
     if [ -d "$arg" ]; then
-        while IFS= read -r f; do files+=("$f"); done < <(find "$arg" -maxdepth 1 -type f | sort)
+        while IFS= read -r f; do files+=("$f"); done < <(find "$arg" -maxdepth 1 -type f ! -name README.md | sort)
     else
         files+=("$arg")
     fi
@@ -26,45 +42,73 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs a command under /usr/bin/time; prints "seconds kib".
+# Runs a command $runs times; prints the least processor seconds (user +
+# system, from the shell's own millisecond accounting of the child) and the
+# peak resident KiB of that run.
+TIMEFORMAT='%3U %3S'
 measure() {
-    local start end
-    start=$(date +%s%N)
-    /usr/bin/time -f "%M" -o "$work/time" "$@" 2>/dev/null
-    end=$(date +%s%N)
-    echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }') $(cat "$work/time")"
+    local best="" kib=0 i cpu mem
+    for ((i = 0; i < runs; i++)); do
+        { time /usr/bin/time -f "%M" -o "$work/mem" "$@" >/dev/null 2>&1; } 2>"$work/time" ||
+            { echo "failed: $*" >&2; exit 1; }
+        cpu=$(awk '{ printf "%.3f", $1 + $2 }' "$work/time")
+        mem=$(cat "$work/mem")
+        if [ -z "$best" ] || awk -v a="$cpu" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$cpu; kib=$mem; fi
+    done
+    echo "$best $kib"
 }
 
-declare -A total_in total_out total_ct total_dt peak
-tools=("vrk-$level" "xz-9" "zstd-19")
-for t in "${tools[@]}"; do total_in[$t]=0; total_out[$t]=0; total_ct[$t]=0; total_dt[$t]=0; peak[$t]=0; done
+tools=("vrk-$level" ppmd)
+[ "$others" = 1 ] && tools+=(xz-9 zstd-19)
 
-printf "%-26s %-8s %10s %10s %6s %8s %8s %8s\n" file tool input output bpb "c MB/s" "d MB/s" "peak MiB"
+compress() {
+    case $1 in
+    vrk-*) measure "$VRK" "$level" "$2" "$work/c" ;;
+    ppmd) measure sh -c "rm -f '$work/c.7z' && 7zz a -t7z -m0=PPMd -mmt=1 '$work/c.7z' '$2'" ;;
+    xz-9) measure sh -c "xz -9 -T1 -c '$2' > '$work/c'" ;;
+    zstd-19) measure sh -c "zstd -q -19 -T1 -c '$2' > '$work/c'" ;;
+    esac
+}
+
+decompress() {
+    case $1 in
+    vrk-*) measure "$VRK" d "$work/c" "$work/d" ;;
+    ppmd) measure sh -c "7zz e -so '$work/c.7z' > '$work/d'" ;;
+    xz-9) measure sh -c "xz -d -T1 -c '$work/c' > '$work/d'" ;;
+    zstd-19) measure sh -c "zstd -q -d -c '$work/c' > '$work/d'" ;;
+    esac
+}
+
+declare -A total_out total_ct total_dt
+for t in "${tools[@]}"; do total_out[$t]=0; total_ct[$t]=0; total_dt[$t]=0; done
+total_in=0
+echo "processor seconds (user + system), best of $runs; ratios are vrk-$level / ppmd"
+printf "%-26s %-8s %10s %10s %6s %8s %8s %8s %7s %7s\n" file tool input output bpb "c cpu" "d cpu" "peakMiB" "c ratio" "d ratio"
 for f in "${files[@]}"; do
     size=$(stat -c %s "$f")
+    total_in=$((total_in + size))
+    declare -A ct dt
     for t in "${tools[@]}"; do
-        case $t in
-        vrk-*) read -r ct cm < <(measure "$VRK" "$level" "$f" "$work/c")
-               read -r dt dm < <(measure "$VRK" d "$work/c" "$work/d") ;;
-        xz-9) read -r ct cm < <(measure sh -c "xz -9 -T1 -c '$f' > '$work/c'")
-              read -r dt dm < <(measure sh -c "xz -d -T1 -c '$work/c' > '$work/d'") ;;
-        zstd-19) read -r ct cm < <(measure sh -c "zstd -q -19 -T1 -c '$f' > '$work/c'")
-                 read -r dt dm < <(measure sh -c "zstd -q -d -c '$work/c' > '$work/d'") ;;
-        esac
+        read -r ct[$t] cm < <(compress "$t" "$f")
+        out=$(stat -c %s "$work/c"$([ "$t" = ppmd ] && echo .7z))
+        read -r dt[$t] dm < <(decompress "$t")
         cmp -s "$f" "$work/d" || echo "WARNING: $t did not restore $f"
-        out=$(stat -c %s "$work/c")
         mem=$(( (cm > dm ? cm : dm) / 1024 ))
-        awk -v n="$(basename "$f")" -v t="$t" -v s="$size" -v o="$out" -v ct="$ct" -v dt="$dt" -v m="$mem" 'BEGIN {
-            bpb = s ? 8 * o / s : 0; c = ct > 0 ? s / ct / 1e6 : 0; d = dt > 0 ? s / dt / 1e6 : 0;
-            printf "%-26s %-8s %10d %10d %6.3f %8.2f %8.2f %8d\n", substr(n, 1, 26), t, s, o, bpb, c, d, m }'
-        total_in[$t]=$(( ${total_in[$t]} + size )); total_out[$t]=$(( ${total_out[$t]} + out ))
-        total_ct[$t]=$(awk -v a="${total_ct[$t]}" -v b="$ct" 'BEGIN{print a+b}')
-        total_dt[$t]=$(awk -v a="${total_dt[$t]}" -v b="$dt" 'BEGIN{print a+b}')
-        [ "$mem" -gt "${peak[$t]}" ] && peak[$t]=$mem
+        total_out[$t]=$((${total_out[$t]} + out))
+        total_ct[$t]=$(awk -v a="${total_ct[$t]}" -v b="${ct[$t]}" 'BEGIN { print a + b }')
+        total_dt[$t]=$(awk -v a="${total_dt[$t]}" -v b="${dt[$t]}" 'BEGIN { print a + b }')
+        awk -v n="$(basename "$f")" -v t="$t" -v s="$size" -v o="$out" -v c="${ct[$t]}" -v d="${dt[$t]}" -v m="$mem" \
+            -v vc="${ct[vrk-$level]}" -v vd="${dt[vrk-$level]}" 'BEGIN {
+            r1 = ""; r2 = "";
+            if (t == "ppmd") { r1 = c > 0 ? sprintf("%.2f", vc / c) : "-"; r2 = d > 0 ? sprintf("%.2f", vd / d) : "-" }
+            printf "%-26s %-8s %10d %10d %6.3f %8.3f %8.3f %8d %7s %7s\n", substr(n, 1, 26), t, s, o, s ? 8 * o / s : 0, c, d, m, r1, r2 }'
     done
 done
 echo
 for t in "${tools[@]}"; do
-    awk -v t="$t" -v s="${total_in[$t]}" -v o="${total_out[$t]}" -v ct="${total_ct[$t]}" -v dt="${total_dt[$t]}" -v m="${peak[$t]}" 'BEGIN {
-        printf "%-26s %-8s %10d %10d %6.3f %8.2f %8.2f %8d\n", "TOTAL", t, s, o, 8 * o / s, s / ct / 1e6, s / dt / 1e6, m }'
+    awk -v t="$t" -v s="$total_in" -v o="${total_out[$t]}" -v c="${total_ct[$t]}" -v d="${total_dt[$t]}" \
+        'BEGIN { printf "%-26s %-8s %10d %10d %6.3f %8.3f %8.3f\n", "TOTAL", t, s, o, 8 * o / s, c, d }'
 done
+awk -v vc="${total_ct[vrk-$level]}" -v vd="${total_dt[vrk-$level]}" -v pc="${total_ct[ppmd]}" -v pd="${total_dt[ppmd]}" \
+    -v vo="${total_out[vrk-$level]}" -v po="${total_out[ppmd]}" 'BEGIN {
+    printf "vrk/PPMd: compress CPU %.2fx, decompress CPU %.2fx, size %.3fx\n", vc / pc, vd / pd, vo / po }'

@@ -29,6 +29,9 @@ inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
     return a.index == b.index && (!a.volumeKnown || !b.volumeKnown || a.volume == b.volume);
 }
 
+// Size of the regular file behind a handle, 0 for a pipe or a terminal.
+uint64_t regularFileBytes(FILE* handle);
+
 // Standard input and output carry the data untouched (no newline or end of
 // file translation), and a closed output pipe shows as a failed write.
 void prepareStandardStreams();

@@ -4,7 +4,8 @@
 
 namespace vrk {
 
-// Zeroed memory of the given size; nullptr when the system has none.
-void* allocZeroedLarge(size_t size);
+// Zeroed memory of the given size; nullptr when the system has none. With
+// hugePages the system is asked for 2 MiB pages where it offers them.
+void* allocZeroedLarge(size_t size, bool hugePages);
 
 }  // namespace vrk

@@ -23,15 +23,40 @@ inline void startEncoder(PackedStream& coder) {
     coder.cache = 0;
 }
 
-inline void writeSettledBytes(PackedStream& coder) {
-    uint32_t carry = coder.low >> 31;
-    putByte(coder, uint8_t(uint32_t(coder.cache) + carry));
-    for (; coder.pending > 0; --coder.pending) putByte(coder, uint8_t(0xFF + carry));
+// The coding loops copy the registers into a local record for a block: the
+// compiler can then keep them in machine registers, where a byte stored into
+// a model table would otherwise force them back to memory.
+struct CoderRegisters {
+    int32_t pending;
+    uint32_t low;
+    int32_t cache;
+    uint32_t code;
+    uint32_t range;
+};
+
+inline CoderRegisters loadRegisters(const PackedStream& coder) {
+    return CoderRegisters{coder.pending, coder.low, coder.cache, coder.code, coder.range};
 }
 
-inline void shiftLow(PackedStream& coder) {
+inline void storeRegisters(PackedStream& coder, const CoderRegisters& r) {
+    coder.pending = r.pending;
+    coder.low = r.low;
+    coder.cache = r.cache;
+    coder.code = r.code;
+    coder.range = r.range;
+}
+
+template <class Registers>
+inline void writeSettledBytes(Registers& coder, BlockStream& out) {
+    uint32_t carry = coder.low >> 31;
+    putByte(out, uint8_t(uint32_t(coder.cache) + carry));
+    for (; coder.pending > 0; --coder.pending) putByte(out, uint8_t(0xFF + carry));
+}
+
+template <class Registers>
+inline void shiftLow(Registers& coder, BlockStream& out) {
     if (coder.low < 0x7F800000u || coder.low >= 0x80000000u) {
-        writeSettledBytes(coder);
+        writeSettledBytes(coder, out);
         coder.cache = int32_t((coder.low >> 23) & 0xFF);
     } else {
         ++coder.pending;
@@ -39,19 +64,23 @@ inline void shiftLow(PackedStream& coder) {
     coder.low = (coder.low << 8) & 0x7FFFFFFFu;
 }
 
-inline void encodeBit(PackedStream& coder, int bit, uint32_t p) {
-    uint32_t r = (coder.range >> 12) * p;
-    if (bit) {
-        coder.range = r;
-    } else {
-        coder.low += r;
-        coder.range -= r;
-    }
+// Without a branch on the bit: the encoder's bits are the data, and the
+// model's predictions leave them hard to foresee.
+template <class Registers>
+inline void encodeBit(Registers& coder, BlockStream& out, int bit, uint32_t p) {
+    const uint32_t r = (coder.range >> 12) * p;
+    const uint32_t zeroMask = uint32_t(bit) - 1;  // all ones for a 0
+    coder.low += r & zeroMask;
+    coder.range = (r & ~zeroMask) | ((coder.range - r) & zeroMask);
     while (coder.range < CoderTop) {
-        shiftLow(coder);
+        shiftLow(coder, out);
         coder.range <<= 8;
     }
 }
+
+inline void writeSettledBytes(PackedStream& coder) { writeSettledBytes(coder, coder); }
+inline void shiftLow(PackedStream& coder) { shiftLow(coder, coder); }
+inline void encodeBit(PackedStream& coder, int bit, uint32_t p) { encodeBit(coder, coder, bit, p); }
 
 // Ends the stream at a point so deep inside the final interval that any
 // bytes a decoder reads past the end decode to the same bits.
@@ -64,7 +93,8 @@ inline void startDecoder(PackedStream& coder) {
     for (int i = 0; i < 5; ++i) coder.code = (coder.code << 8) | getByte(coder);
 }
 
-inline int decodeBit(PackedStream& coder, uint32_t p) {
+template <class Registers>
+inline int decodeBit(Registers& coder, BlockStream& in, uint32_t p) {
     uint32_t r = (coder.range >> 12) * p;
     int bit;
     if ((coder.code >> 1) < r) {
@@ -76,10 +106,12 @@ inline int decodeBit(PackedStream& coder, uint32_t p) {
         coder.range -= r;
     }
     while (coder.range < CoderTop) {
-        coder.code = (coder.code << 8) | getByte(coder);
+        coder.code = (coder.code << 8) | getByte(in);
         coder.range <<= 8;
     }
     return bit;
 }
+
+inline int decodeBit(PackedStream& coder, uint32_t p) { return decodeBit(coder, coder, p); }
 
 }  // namespace vrk

@@ -1,6 +1,8 @@
 #include "compressor/coding/stream_layout.h"
 
 #include "compressor/coding/range_coder.h"
+#include "compressor/base/file_system.h"
+#include "compressor/base/memory.h"
 #include "compressor/base/progress.h"
 #include "compressor/io/block_stream.h"
 #include "compressor/model/byte_step.h"
@@ -10,17 +12,21 @@ namespace vrk {
 
 namespace {
 
+// A block's bytes are coded with the coder's registers in the port; they go
+// back to the stream for the fields between blocks.
 struct EncoderPort {
     static constexpr bool knowsByte = true;
+    CoderRegisters registers;
     int codeBit(int bit, uint32_t p) {
-        encodeBit(packedStream, bit, p);
+        encodeBit(registers, packedStream, bit, p);
         return bit;
     }
 };
 
 struct DecoderPort {
     static constexpr bool knowsByte = false;
-    int codeBit(int, uint32_t p) { return decodeBit(packedStream, p); }
+    CoderRegisters registers;
+    int codeBit(int, uint32_t p) { return decodeBit(registers, packedStream, p); }
 };
 
 void encodeField(uint32_t value, int bits) {
@@ -44,6 +50,10 @@ uint32_t filterFlagOdds(uint8_t state) {
 
 void encodeStream(uint8_t modelLevel) {
     encodeField(modelLevel, LevelBits);
+    // The first block is already read, so a pipe shorter than a block is
+    // known whole; a longer one is large enough for large pages anyway.
+    const uint64_t fileBytes = regularFileBytes(plainStream.handle);
+    expectInputBytes(fileBytes ? fileBytes : uint64_t(plainStream.lastCount));
     initModel(modelLevel);
     startTicks = processorTicks();
     uint8_t filterFlagState = 0;
@@ -57,7 +67,15 @@ void encodeStream(uint8_t modelLevel) {
         encodeBit(packedStream, filtered, filterFlagOdds(filterFlagState));
         filterFlagState = nextState(filterFlagState, filtered);
         if (filtered) encodeField(uint32_t(code), FilterCodeBits);
-        for (int i = 0; i < n; ++i) codeByte(port, getByte(plainStream));
+        // The whole block stays in the buffer until its last byte is taken.
+        const uint8_t* const block = plainStream.cursor;
+        LookAhead ahead = startLookAhead(block, n);
+        port.registers = loadRegisters(packedStream);
+        for (int i = 0; i < n; ++i) {
+            lookAheadBefore(ahead, block, n);
+            codeByte(port, getByte(plainStream));
+        }
+        storeRegisters(packedStream, port.registers);
         if (atProgressPoint()) reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream), bytesSoFar(plainStream));
         if (n != BlockSize) break;
     }
@@ -66,6 +84,9 @@ void encodeStream(uint8_t modelLevel) {
 
 void decodeStream() {
     const uint8_t modelLevel = uint8_t(decodeField(LevelBits));
+    // An output is rarely smaller than its compressed stream: take that size.
+    const uint64_t packedBytes = regularFileBytes(packedStream.handle);
+    expectInputBytes(packedBytes ? packedBytes : UnknownInputBytes);
     initModel(modelLevel);
     startTicks = processorTicks();
     uint8_t filterFlagState = 0;
@@ -76,7 +97,9 @@ void decodeStream() {
         const int filtered = decodeBit(packedStream, filterFlagOdds(filterFlagState));
         filterFlagState = nextState(filterFlagState, filtered);
         plainStream.filterCode = filtered ? FilterCode(decodeField(FilterCodeBits)) : 0;
+        port.registers = loadRegisters(packedStream);
         for (int i = 0; i < n; ++i) putByte(plainStream, uint8_t(codeByte(port, 0)));
+        storeRegisters(packedStream, port.registers);
         if (atProgressPoint()) reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream), bytesSoFar(plainStream));
         if (!full) break;
     }

@@ -3,6 +3,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "compressor/filters/block_filters.h"
 #include "compressor/filters/estimator.h"
@@ -104,7 +107,19 @@ bool looksLikeX86(const uint8_t* x, int length) {
 
 int32_t strideDistance(const uint8_t* x, int n, int k) {
     int32_t sum = 0;
-    for (int j = StrideSkip; j < n; ++j) sum += std::abs(x[j] - x[j - k]);
+    int j = StrideSkip;
+#ifdef __SSE2__
+    // Sixteen absolute byte differences summed per instruction; the sum is
+    // the same, only reached faster.
+    __m128i sums = _mm_setzero_si128();
+    for (; j + 16 <= n; j += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j - k));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(a, b));
+    }
+    sum = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+#endif
+    for (; j < n; ++j) sum += std::abs(x[j] - x[j - k]);
     return sum;
 }
 

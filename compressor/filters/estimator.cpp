@@ -48,9 +48,26 @@ uint32_t hashOf3(const uint8_t* p) {
 // Distance class: 1 for the nearest four, else floor(log2(dist)).
 int distanceClass(int dist) {
     if (dist < 4) return 1;
-    int m = 0;
-    while ((dist >> (m + 1)) != 0) ++m;
-    return m;
+    return 31 - __builtin_clz(uint32_t(dist));
+}
+
+// Rare: out of line, so the common path inlines into the estimator's loop.
+__attribute__((noinline)) int32_t halveCounts(int16_t* counts, int symbols) {
+    int32_t sum = 0;
+    for (int k = 0; k < symbols; ++k) {
+        counts[k] = static_cast<int16_t>(counts[k] - (counts[k] >> 1));
+        sum += counts[k];
+    }
+    return sum;
+}
+
+inline int32_t costAndCount(int16_t* counts, int32_t& total, int symbols, int s) {
+    const int32_t cnt = counts[s];
+    counts[s] = static_cast<int16_t>(cnt + 1);
+    const uint32_t p = (static_cast<uint32_t>(cnt) * static_cast<uint32_t>(recipTable[total])) >> 8;
+    const int32_t cost = costTable[p];
+    if (++total == RescaleTotal) total = halveCounts(counts, symbols);
+    return cost;
 }
 
 }  // namespace
@@ -65,19 +82,7 @@ void buildEstimatorTables() {
 }
 
 int32_t symbolCost(int16_t* counts, int32_t& total, int symbols, int s) {
-    const int32_t cnt = counts[s];
-    counts[s] = static_cast<int16_t>(cnt + 1);
-    const uint32_t p = (static_cast<uint32_t>(cnt) * static_cast<uint32_t>(recipTable[total])) >> 8;
-    const int32_t cost = costTable[p];
-    if (++total == RescaleTotal) {
-        int32_t sum = 0;
-        for (int k = 0; k < symbols; ++k) {
-            counts[k] = static_cast<int16_t>(counts[k] - (counts[k] >> 1));
-            sum += counts[k];
-        }
-        total = sum;
-    }
-    return cost;
+    return costAndCount(counts, total, symbols, s);
 }
 
 int32_t estimateCompressedSize(const uint8_t* data, int length) {
@@ -121,12 +126,12 @@ int32_t estimateCompressedSize(const uint8_t* data, int length) {
             cand = w.hashChain[cand];
         }
 
-        acc += symbolCost(w.lengthFreq.counts, w.lengthFreq.total, LengthSymbols, best - 1);
+        acc += costAndCount(w.lengthFreq.counts, w.lengthFreq.total, LengthSymbols, best - 1);
         if (best == 1) {
-            acc += symbolCost(w.literalFreq.counts, w.literalFreq.total, LiteralSymbols, p[0]);
+            acc += costAndCount(w.literalFreq.counts, w.literalFreq.total, LiteralSymbols, p[0]);
         } else {
             const int m = distanceClass(dist);
-            acc += symbolCost(w.bucketFreq.counts, w.bucketFreq.total, BucketSymbols, m - 1) + 256 * m;
+            acc += costAndCount(w.bucketFreq.counts, w.bucketFreq.total, BucketSymbols, m - 1) + 256 * m;
         }
         skip = best - 1;
     }

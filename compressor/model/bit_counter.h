@@ -27,4 +27,15 @@ inline void updateCounter(BitCounter& c, int bit) {
     }
 }
 
+// A counter learns the bit and its kept probability follows.
+inline void learnStage1(ContextModel& m, uint32_t index, int bit) {
+    updateCounter(m.Stage1Table[index], bit);
+    m.Stage1Prob5[index] = uint8_t(counterProb5(m.Stage1Table[index]));
+}
+
+inline void learnStage2(ContextModel& m, uint32_t index, int bit) {
+    updateCounter(m.Stage2Table[index], bit);
+    m.Stage2Prob12[index] = uint16_t(counterProb12(m.Stage2Table[index]));
+}
+
 }  // namespace vrk

@@ -31,14 +31,18 @@ struct ByteHashes {
     uint32_t matchHash;
 };
 
-inline ByteHashes hashesAfter(const ContextModel& m, uint32_t byte) {
-    return ByteHashes{nextHash4(m.hash4, byte), nextHash6(m.hash6, byte), nextMatchHash(m.matchHash, byte)};
+inline ByteHashes hashesAfter(const ByteHashes& h, uint32_t byte) {
+    return ByteHashes{nextHash4(h.hash4, byte), nextHash6(h.hash6, byte), nextMatchHash(h.matchHash, byte)};
 }
 
-// The slots of a byte are known as soon as the hashes after the byte before
-// it are: fetch them while the coder is still busy. A hashed context spans
-// 510 bytes and the order-2 row 255, so every line of them is fetched; the
-// bit loop then finds them all in cache.
+inline ByteHashes hashesAfter(const ContextModel& m, uint32_t byte) {
+    return hashesAfter(ByteHashes{m.hash4, m.hash6, m.matchHash}, byte);
+}
+
+// Decompressing, the slots of a byte are known as soon as the byte before it
+// is: fetch them while the coder is still busy. A hashed context spans 510
+// bytes and the order-2 row 255, and any of it may be used, so every line of
+// them is fetched.
 inline void prefetchByteContexts(const ContextModel& m, const ByteHashes& hashes, uint32_t last4) {
     const uint8_t* cells4 = m.hashTable + 2 * hashBase4(hashes.hash4, m.hashShift);
     const uint8_t* cells6 = m.hashTable + 2 * hashBase6(hashes.hash6, m.hashShift);
@@ -54,8 +58,92 @@ inline void prefetchByteContexts(const ContextModel& m, const ByteHashes& hashes
     prefetchSlot(order2 + NodeCount - 1);
 }
 
+// Decompressing, at a byte's last bit its two possible values are known:
+// fetch the first line (node 0) of each one's contexts and its match entry,
+// so the next byte can start while the rest of its lines arrive. (Four
+// values two bits early, or fetching only the lines of each nibble once it
+// is known, measured slower.)
+inline void prefetchCandidateStarts(const ContextModel& m, uint32_t last4, uint32_t highBits) {
+    for (uint32_t low = 0; low < 2; ++low) {
+        const uint32_t byte = highBits * 2 + low;
+        const ByteHashes h = hashesAfter(m, byte);
+        prefetchSlot(m.hashTable + 2 * hashBase4(h.hash4, m.hashShift));
+        prefetchSlot(m.hashTable + 2 * hashBase6(h.hash6, m.hashShift));
+        prefetchSlot(m.Order2Table + (((last4 & 0xFF) << 8) | byte) * NodeCount);
+        prefetchSlot(m.matchTable + (h.matchHash >> m.matchShift));
+    }
+}
+
+// Both ends of a span shorter than a line: one or two lines.
+inline void prefetchSpan(const uint8_t* start, int length) {
+    prefetchSlot(start);
+    prefetchSlot(start + length - 1);
+}
+
+// Compressing, the byte itself is known too, so only the slots it will use
+// are fetched: its high nibble's 15 nodes and the 15 of its low nibble's
+// subtree (see node_tree.h).
+inline void prefetchUsedSlots(const ContextModel& m, const ByteHashes& hashes, uint32_t last4, uint32_t byte) {
+    const uint32_t lowNodes = 15 * ((byte >> 4) + 1);
+    const uint8_t* cells4 = m.hashTable + 2 * hashBase4(hashes.hash4, m.hashShift);
+    const uint8_t* cells6 = m.hashTable + 2 * hashBase6(hashes.hash6, m.hashShift);
+    const uint8_t* order2 = m.Order2Table + (last4 & 0xFFFF) * NodeCount;
+    prefetchSlot(m.matchTable + (hashes.matchHash >> m.matchShift));
+    prefetchSpan(cells4, 30);
+    prefetchSpan(cells4 + 2 * lowNodes, 30);
+    prefetchSpan(cells6, 30);
+    prefetchSpan(cells6 + 2 * lowNodes, 30);
+    prefetchSpan(order2, 15);
+    prefetchSpan(order2 + lowNodes, 15);
+}
+
+// Compressing side only: a whole block is at hand before its first byte is
+// coded, so each byte's slots are fetched LookAheadBytes bytes early, long
+// enough for the lines to arrive. The look-ahead rolls the hashes over the
+// block's bytes itself; at a block's start it begins from the model's.
+constexpr int LookAheadBytes = 6;
+
+// The match search at a byte's start compares the four bytes before the
+// place its table entry names: halfway through the look-ahead the entry has
+// arrived, so the history line it names is fetched too. (A later byte with
+// the same hash may still replace the entry; the fetch is then wasted.)
+constexpr int HistoryAheadBytes = 3;
+
+struct LookAhead {
+    ByteHashes hashes;  // context of the byte `next`
+    uint32_t last4;
+    int next;
+    const uint32_t* entries[8];  // match entries of the bytes next - 8 .. next - 1
+};
+
+inline void lookAheadStep(LookAhead& ahead, const uint8_t* block) {
+    const ContextModel& m = model;
+    const uint32_t byte = block[ahead.next];
+    prefetchUsedSlots(m, ahead.hashes, ahead.last4, byte);
+    ahead.entries[ahead.next & 7] = m.matchTable + (ahead.hashes.matchHash >> m.matchShift);
+    const uint32_t* entry = ahead.entries[(ahead.next - (LookAheadBytes - HistoryAheadBytes)) & 7];
+    prefetchSlot(m.historyBlock + ((*entry ^ MatchEntryStart) & m.ringMask));
+    ahead.hashes = hashesAfter(ahead.hashes, byte);
+    ahead.last4 = (ahead.last4 << 8) | byte;
+    ++ahead.next;
+}
+
+inline LookAhead startLookAhead(const uint8_t* block, int n) {
+    const ContextModel& m = model;
+    LookAhead ahead{ByteHashes{m.hash4, m.hash6, m.matchHash}, m.last4, 0, {}};
+    for (const uint32_t*& entry : ahead.entries) entry = m.matchTable;
+    while (ahead.next < n && ahead.next < LookAheadBytes) lookAheadStep(ahead, block);
+    return ahead;
+}
+
+// Before byte i of the block is coded: fetch for byte i + LookAheadBytes.
+inline void lookAheadBefore(LookAhead& ahead, const uint8_t* block, int n) {
+    if (ahead.next < n) lookAheadStep(ahead, block);
+}
+
 // BitCoder::knowsByte: the byte is known before its bits are coded (the
-// compressing side), so the next byte's slots can be fetched a byte early.
+// compressing side), and the caller fetches its slots ahead (LookAhead);
+// otherwise the next byte's slots are fetched as soon as this one is decoded.
 template <class BitCoder>
 inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     ContextModel& m = model;
@@ -63,7 +151,6 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     ByteHashes after{};
     if constexpr (BitCoder::knowsByte) {
         after = hashesAfter(m, byte);
-        prefetchByteContexts(m, after, (last4 << 8) | byte);
     }
     const uint8_t checkByte = uint8_t(last4);
     uint8_t* const cells4 = m.hashTable + 2 * hashBase4(m.hash4, m.hashShift);
@@ -77,29 +164,43 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
 
     MatchState match{m.matchPtr, m.matchLen, m.matchFar, m.matchByte};
     matchByteStart(m, match, m.matchHash);
+    if constexpr (!BitCoder::knowsByte) {
+        // A match predicts this byte and the one after it: fetch what that
+        // one will use a whole byte early.
+        if (match.ptr >= 0) {
+            const uint32_t predicted = match.expected;
+            prefetchUsedSlots(m, hashesAfter(m, predicted), (last4 << 8) | predicted,
+                              m.ring[uint32_t(match.ptr) & m.ringMask]);
+        }
+    }
 
     uint32_t node = 0;
     uint32_t decoded = 0;
+    // Unrolled: each bit's shift, its first node and the decoder's last-bit
+    // fetch become constants.
+#pragma GCC unroll 8
     for (int i = 7; i >= 0; --i) {
+        if constexpr (!BitCoder::knowsByte) {
+            if (i == 0) prefetchCandidateStarts(m, last4, decoded);
+        }
         // Check step: a hashed cell whose check byte is not the last byte
         // belongs to another context and starts afresh.
         uint8_t* const cell4 = cells4 + 2 * node;
         uint8_t* const cell6 = cells6 + 2 * node;
         const uint8_t s2 = order2[node];
         bool advance6 = true;
-        BitCounter* stage1;
+        uint32_t stage1;
         if (cell4[1] != checkByte) {
             cell4[0] = 0;
             cell4[1] = checkByte;
             advance6 = false;
-            stage1 = &m.Stage1Table1[StateTable[s2].prob6];
+            stage1 = Stage1Part1 + StateTable[s2].prob6;
         } else if (cell6[1] != checkByte) {
             cell6[0] = 0;
             cell6[1] = checkByte;
-            stage1 = &m.Stage1Table2[StateTable[cell4[0]].prob6 * 64 + StateTable[s2].prob6];
+            stage1 = Stage1Part2 + StateTable[cell4[0]].prob6 * 64 + StateTable[s2].prob6;
         } else {
-            stage1 = &m.Stage1Table3[StateTable[cell6[0]].prob5 * 1024 + StateTable[cell4[0]].prob5 * 32 +
-                                     StateTable[s2].prob6 / 2];
+            stage1 = StateTable[cell6[0]].prob5 * 1024 + StateTable[cell4[0]].prob5 * 32 + StateTable[s2].prob6 / 2;
         }
 
         const bool matchActive = match.ptr >= 0;
@@ -112,12 +213,13 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
             context = m.CountRatioTable[pooled];
         }
         // The second-stage row is known before stage 1's answer picks the
-        // counter in it: fetch both of its lines meanwhile.
-        BitCounter* const stage2Row = &m.Stage2Table[context * 32 + uint32_t(classOffset)];
-        prefetchSlot(stage2Row);
-        prefetchSlot(stage2Row + 31);
-        BitCounter* const stage2 = stage2Row + counterProb5(*stage1);
-        const uint32_t p = counterProb12(*stage2);
+        // counter in it: fetch it meanwhile.
+        const uint32_t stage2Row = context * 32 + uint32_t(classOffset);
+        prefetchSlot(&m.Stage2Prob12[stage2Row]);
+        prefetchSlot(&m.Stage2Table[stage2Row]);
+        prefetchSlot(&m.Stage2Table[stage2Row + 31]);
+        const uint32_t stage2 = stage2Row + m.Stage1Prob5[stage1];
+        const uint32_t p = m.Stage2Prob12[stage2];
 
         const int bit = coder.codeBit(int((byte >> i) & 1), p);
 
@@ -134,8 +236,8 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
         cell4[0] = nextState(cell4[0], bit);
         // When both contexts share a cell it is advanced twice.
         if (advance6) cell6[0] = nextState(cell6[0], bit);
-        updateCounter(*stage1, bit);
-        updateCounter(*stage2, bit);
+        learnStage1(m, stage1, bit);
+        learnStage2(m, stage2, bit);
         node = next;
         decoded = decoded * 2 + uint32_t(bit);
     }
@@ -153,7 +255,11 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     m.hash6 = after.hash6;
     m.matchHash = after.matchHash;
     m.last4 = (last4 << 8) | decoded;
-    if constexpr (!BitCoder::knowsByte) prefetchByteContexts(m, after, m.last4);
+    // While a match holds, the next byte's lines were fetched for the byte it
+    // predicts a byte ago.
+    if constexpr (!BitCoder::knowsByte) {
+        if (match.ptr < 0) prefetchByteContexts(m, after, m.last4);
+    }
     return decoded;
 }
 

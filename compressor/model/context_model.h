@@ -50,6 +50,11 @@ struct BitCounter {
 
 constexpr int NodeCount = 255;
 constexpr int DirectRows2 = 65536;
+// Stage 1 is one table in three parts: all three hashed contexts confirmed
+// (order 6, 4, 2), then order 4 and 2, then order 2 alone.
+constexpr int Stage1Part2 = 32768;
+constexpr int Stage1Part1 = Stage1Part2 + 4096;
+constexpr int Stage1Size = Stage1Part1 + 64;
 constexpr int Stage2Size = 46080;
 constexpr uint32_t HashMultiplier = 0xCB79E46Du;
 constexpr int HashSlackBytes = 1024;
@@ -86,10 +91,13 @@ struct ContextModel {
     uint16_t ClassTable[256];
     uint32_t ReciprocalTable[4096];
     uint8_t CountRatioTable[512 * 512];
-    BitCounter Stage1Table3[32768];
-    BitCounter Stage1Table2[4096];
-    BitCounter Stage1Table1[64];
+    BitCounter Stage1Table[Stage1Size];
     BitCounter Stage2Table[Stage2Size];
+    // Stage 1 is read only for its counter's 5-bit probability and stage 2
+    // only for the 12-bit one: each is kept beside its counter, recomputed
+    // when the counter learns, so reading takes one small load.
+    alignas(64) uint8_t Stage1Prob5[Stage1Size];
+    alignas(64) uint16_t Stage2Prob12[Stage2Size];
     uint8_t Order1Table[256 * NodeCount];
     uint8_t Order2Table[DirectRows2 * NodeCount];
     uint8_t Sparse2Table[256 * NodeCount];

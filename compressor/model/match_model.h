@@ -28,9 +28,11 @@ struct MatchState {
 inline void matchByteStart(const ContextModel& m, MatchState& s, uint32_t matchHash) {
     uint32_t n = m.position;
     uint32_t* entry = m.matchTable + (matchHash >> m.matchShift);
-    uint32_t f = *entry ^ MatchEntryStart;
-    *entry = n ^ MatchEntryStart;
     if (s.ptr < 0) {
+        // Only a search reads the entry: while a match holds it is written
+        // blind, and the store need not wait for the line.
+        uint32_t f = *entry ^ MatchEntryStart;
+        *entry = n ^ MatchEntryStart;
         int32_t d = int32_t(n - f);
         if (d >= int32_t(m.ringSize)) return;
         // The four bytes before each place; near ring index 0 the window
@@ -41,6 +43,7 @@ inline void matchByteStart(const ContextModel& m, MatchState& s, uint32_t matchH
         s.expected = m.ring[f & m.ringMask];
         s.len = 0;
     } else {
+        *entry = n ^ MatchEntryStart;
         s.expected = m.ring[uint32_t(s.ptr) & m.ringMask];
         s.ptr = int32_t(uint32_t(s.ptr) + 1);
     }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "compressor/base/memory.h"
+#include "compressor/model/bit_counter.h"
 #include "compressor/model/context_model.h"
 #include "compressor/model/node_tree.h"
 
@@ -82,13 +83,16 @@ void initModel(int level) {
     for (int j = 0; j < 512; ++j) {
         for (int i = 0; i < 512; ++i) m.CountRatioTable[i + 512 * j] = uint8_t(((i + 1) * 32) / (j + 2));
     }
-    fillCounters(m.Stage1Table3, 32768,
+    fillCounters(m.Stage1Table, Stage1Part2,
                  [](int i) { return (3 * (i >> 10) + 2 * ((i >> 5) & 31) + (i & 31)) / 24 + 1; });
-    fillCounters(m.Stage1Table2, 4096, [](int i) { return (2 * (i >> 6) + (i & 63)) / 24 + 1; });
-    fillCounters(m.Stage1Table1, 64, [](int i) { return (i >> 3) + 1; });
+    fillCounters(m.Stage1Table + Stage1Part2, Stage1Part1 - Stage1Part2,
+                 [](int i) { return (2 * (i >> 6) + (i & 63)) / 24 + 1; });
+    fillCounters(m.Stage1Table + Stage1Part1, Stage1Size - Stage1Part1, [](int i) { return (i >> 3) + 1; });
     fillCounters(m.Stage2Table, Stage2Size, [](int i) { return ((i & 31) >> 2) + 1; });
     m.ReciprocalTable[0] = 0;
     for (uint32_t j = 1; j < 4096; ++j) m.ReciprocalTable[j] = (0x80000000u / j + 128) >> 8;
+    for (int i = 0; i < Stage1Size; ++i) m.Stage1Prob5[i] = uint8_t(counterProb5(m.Stage1Table[i]));
+    for (int i = 0; i < Stage2Size; ++i) m.Stage2Prob12[i] = uint16_t(counterProb12(m.Stage2Table[i]));
 
     // The direct tables are program-wide and start zeroed; clearing them
     // again would touch 17 MB at every start. Only a second run in the same

@@ -33,6 +33,12 @@ bool identifyStandardInput(FileIdentity& identity) {
     return true;
 }
 
+uint64_t regularFileBytes(FILE* handle) {
+    struct stat info;
+    if (fstat(fileno(handle), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return uint64_t(info.st_size);
+}
+
 // Standard streams are binary already; only a closed pipe needs care: it must
 // surface as a failed write instead of killing the process silently.
 void prepareStandardStreams() { signal(SIGPIPE, SIG_IGN); }

@@ -76,6 +76,14 @@ bool identifyPath(const char* path, FileIdentity& identity) {
 
 bool identifyStandardInput(FileIdentity& identity) { return identifyHandle(GetStdHandle(STD_INPUT_HANDLE), identity); }
 
+uint64_t regularFileBytes(FILE* handle) {
+    HANDLE file = HANDLE(_get_osfhandle(_fileno(handle)));
+    LARGE_INTEGER size;
+    FileIdentity identity;
+    if (!identifyHandle(file, identity) || !identity.regular || !GetFileSizeEx(file, &size)) return 0;
+    return uint64_t(size.QuadPart);
+}
+
 // Data through ':' must pass byte for byte: no CR LF translation, no end at
 // 0x1A. Messages go out exactly as on other systems.
 void prepareStandardStreams() {

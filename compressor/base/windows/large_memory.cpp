@@ -5,6 +5,9 @@
 namespace vrk {
 
 // Committed pages read as zero and get a frame only when first touched.
-void* allocZeroedLarge(size_t size) { return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+// Large pages would need a privilege that ordinary accounts lack.
+void* allocZeroedLarge(size_t size, bool) {
+    return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
 
 }  // namespace vrk

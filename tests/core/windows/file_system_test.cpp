@@ -70,6 +70,19 @@ TEST(WindowsFileSystem, StandardInputIsKnownWhenItIsAFile) {
     EXPECT_FALSE(nullKnown);  // a device is never the output file
 }
 
+TEST(WindowsFileSystem, RegularFileBytesOnlyForFiles) {
+    TempDir dir;
+    writeFile(dir.file("five"), {1, 2, 3, 4, 5});
+    FILE* file = vrk::openInputFile(dir.file("five").c_str());
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(5u, vrk::regularFileBytes(file));
+    fclose(file);
+    FILE* device = _wfopen(L"NUL", L"rb");
+    ASSERT_NE(nullptr, device);
+    EXPECT_EQ(0u, vrk::regularFileBytes(device));
+    fclose(device);
+}
+
 TEST(WindowsFileSystem, AnOpenOutputCanBeRemovedAndGoesWhenClosed) {
     TempDir dir;
     const std::string path = dir.file("out.vrk");
@@ -107,7 +120,7 @@ TEST(WindowsSystem, ProcessorClockSkipsTimeSpentWaiting) {
 
 TEST(WindowsSystem, LargeTablesStartZeroed) {
     const size_t size = size_t(64) << 20;
-    auto* table = static_cast<unsigned char*>(vrk::allocZeroedLarge(size));
+    auto* table = static_cast<unsigned char*>(vrk::allocZeroedLarge(size, true));
     ASSERT_NE(nullptr, table);
     size_t nonZero = 0;
     for (size_t i = 0; i < size; i += 4093) nonZero += table[i] != 0;
