@@ -124,12 +124,8 @@ errors)
     "$VRK" d "$WORK/same.vrk" "$WORK/same.vrk" 2>/dev/null; status=$?
     expect "[ $status -eq 1 ] && cmp -s '$WORK/same.vrk' '$WORK/same.vrk.bak'" "decompressing onto the input is refused"
 
-    if [ -w /dev/full ]; then
-        head -c 200000 /dev/urandom >"$WORK/big"
-        "$VRK" "$WORK/big" /dev/full 2>"$WORK/err"; status=$?
-        expect "[ $status -eq 1 ]" "full disk: status 1 (got $status)"
-        expect "grep -q 'Error: Cannot read/write file!' '$WORK/err'" "full disk message"
-    fi
+    # A full disk (on a device node of our own) is in vrk_safety_e2e.sh.
+    head -c 200000 /dev/urandom >"$WORK/big"
     # A closed pipe on standard output.
     "$VRK" "$WORK/big" : 2>"$WORK/err" | head -c 10 >/dev/null; status=${PIPESTATUS[0]}
     expect "[ $status -eq 1 ]" "closed pipe: status 1 (got $status)"
