@@ -17,7 +17,8 @@ constexpr int MaxLinkHops = 40;
 constexpr size_t MaxNameStem = 200;
 constexpr const char* TempSuffix = ".vrk-XXXXXX";
 
-enum class OutputWay { None, Standard, Direct, Replacing };
+// Direct: standard output or a node that is not a regular file.
+enum class OutputWay { None, Direct, Replacing };
 
 struct OutputRecord {
     OutputWay way;
@@ -97,11 +98,11 @@ FILE* openReplacing(const PathFacts& facts) {
 }  // namespace
 
 FILE* openOutput(const char* path) {
+    discardOutput();
     output.way = OutputWay::None;
-    output.tempExists = 0;
     output.name = path;
     if (path[0] == ':') {
-        output.way = OutputWay::Standard;
+        output.way = OutputWay::Direct;
         output.handle = stdout;
         return stdout;
     }
@@ -120,16 +121,18 @@ FILE* openOutput(const char* path) {
 }
 
 void closeOutput(FILE* handle, const char* name) {
-    if (handle != output.handle || output.way != OutputWay::Replacing) {
+    const bool replacing = handle == output.handle && output.way == OutputWay::Replacing;
+    if (handle == output.handle) {
+        output.way = OutputWay::None;
+        output.handle = nullptr;
+    }
+    if (!replacing) {
         // Standard output, a device or a handle opened by the caller: a full
         // disk or a closed pipe often shows only when the data leaves the
         // C library's buffer.
-        if (handle == output.handle) output.way = OutputWay::None;
         if (fclose(handle) != 0) stopWithFileError(name, errno);
         return;
     }
-    output.way = OutputWay::None;
-    output.handle = nullptr;
     if (!syncAndClose(handle)) stopWithFileError(name, errno);
     holdStopSignals(true);
     bool replaced = replaceFile(output.temp, output.target);

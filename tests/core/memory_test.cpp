@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -15,8 +16,10 @@ TEST(ZeroByReleasing, ClearsExactlyTheRange) {
         size_t length;
     };
     const Case cases[] = {{0, Size}, {1, Size - 2}, {4095, 3 * 4096 + 2}, {5000, 100}, {8192, 4096}, {123, 0}};
-    for (size_t tableSize : {Size, size_t(64) << 10}) {
-        auto* table = static_cast<uint8_t*>(vrk::allocOrStop(tableSize));
+    std::vector<uint8_t> heapTable(size_t(64) << 10);
+    auto* largeTable = static_cast<uint8_t*>(vrk::allocOrStop(Size));
+    for (uint8_t* table : {largeTable, heapTable.data()}) {
+        const size_t tableSize = table == largeTable ? Size : heapTable.size();
         for (const Case& c : cases) {
             if (c.offset + c.length > tableSize) continue;
             memset(table, 0xA5, tableSize);
