@@ -50,4 +50,6 @@ void holdStopSignals(bool hold);
 
 const char* describeError(int errorNumber);
 
+bool isFolderSeparator(char c);
+
 }  // namespace vrk

@@ -159,4 +159,6 @@ void holdStopSignals(bool hold) {
 
 const char* describeError(int errorNumber) { return strerror(errorNumber); }
 
+bool isFolderSeparator(char c) { return c == '/'; }
+
 }  // namespace vrk

@@ -40,8 +40,11 @@ bool copyPath(char* to, const char* from) {
 
 // Length of the folder part of path, with its final slash; 0 for a bare name.
 size_t folderLength(const char* path) {
-    const char* slash = strrchr(path, '/');
-    return slash ? size_t(slash - path) + 1 : 0;
+    size_t length = 0;
+    for (size_t i = 0; path[i]; ++i) {
+        if (isFolderSeparator(path[i])) length = i + 1;
+    }
+    return length;
 }
 
 // Follows symbolic links from output.target until a path that is not one
@@ -53,7 +56,7 @@ void resolveTarget(PathFacts& facts) {
         char text[PathCapacity];
         if (!readLinkText(output.target, text, sizeof text)) stopWithFileError(output.name, errno);
         // A relative link is read from the folder that holds the link.
-        size_t keep = text[0] == '/' ? 0 : folderLength(output.target);
+        size_t keep = isFolderSeparator(text[0]) ? 0 : folderLength(output.target);
         if (keep + strlen(text) >= PathCapacity) stopWithFileError(output.name, ENAMETOOLONG);
         memcpy(output.target + keep, text, strlen(text) + 1);
     }
@@ -81,7 +84,7 @@ FILE* openReplacing(const PathFacts& facts) {
     // A file the user may not write stays as it is, as it would when
     // written in place.
     if (exists && !mayWrite(output.target)) stopWithFileError(output.name, errno);
-    if (output.target[strlen(output.target) - 1] == '/') stopWithFileError(output.name, EISDIR);
+    if (isFolderSeparator(output.target[strlen(output.target) - 1])) stopWithFileError(output.name, EISDIR);
     makeTempTemplate();
     // The temporary file must be known to the clean-up from the moment it
     // exists.
