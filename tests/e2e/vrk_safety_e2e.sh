@@ -20,8 +20,14 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { checks=$((checks + 1)); }
 expect() { if eval "$1"; then pass; else fail "$2"; fi; }
 
+# Device nodes of our own need root and a file system that allows them.
 as_root=false
-[ "$(id -u)" -eq 0 ] && as_root=true
+devices=false
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=true
+    mknod "$WORK/probe" c 1 3 2>/dev/null && printf x >"$WORK/probe" 2>/dev/null && devices=true
+    rm -f "$WORK/probe"
+fi
 
 # Inputs: text that fills several blocks, random bytes that take a while at
 # level 3, and a stream cut in its middle, so that a decompression has
@@ -56,13 +62,14 @@ wait_for_new_entry() {
 drain() { timeout 60 cat "$1" >"$WORK/drained-$2" & }
 
 # failing_case NAME WHO SETUP RUN STATUS MESSAGE
-#   WHO: any, root (needs mknod) or user (root may write anything).
+#   WHO: any, root (device nodes of our own, where the file system allows
+#   them) or user (root may write anything).
 #   SETUP and RUN are evaluated in the case's folder; RUN must end with
 #   STATUS, its standard error must match the extended regular expression
 #   MESSAGE (when not empty), and the folder must be exactly as SETUP left it.
 failing_case() {
     local name=$1 who=$2 setup=$3 run=$4 status=$5 message=$6
-    if { [ "$who" = root ] && ! $as_root; } || { [ "$who" = user ] && $as_root; }; then
+    if { [ "$who" = root ] && ! $devices; } || { [ "$who" = user ] && $as_root; }; then
         echo "skip $name: needs to run as $who"
         skipped=$((skipped + 1))
         return
@@ -154,7 +161,7 @@ expect "[ \"\$(stat -c %a '$ok/target.txt')\" = 640 ]" "a replaced file keeps it
 (umask 027 && "$VRK" 0 "$SRC/plain" "$ok/new.vrk" 2>/dev/null)
 expect "[ \"\$(stat -c %a '$ok/new.vrk')\" = 640 ]" "a new output takes its permissions from the umask"
 expect "[ \"\$(ls -A '$ok' | tr '\n' ' ')\" = 'back lnk new.vrk target.txt ' ]" "no temporary file left after success"
-if $as_root; then
+if $devices; then
     mknod "$ok/mynull" c 1 3
     "$VRK" 0 "$SRC/plain" "$ok/mynull" 2>/dev/null; status=$?
     expect "[ $status -eq 0 ] && [ \"\$(stat -c '%F %t:%T' '$ok/mynull')\" = 'character special file 1:3' ]" \
