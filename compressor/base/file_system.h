@@ -17,8 +17,9 @@ struct PathFacts {
     unsigned group;
 };
 
-// What is at path, without following a final symbolic link.
-bool inspectPath(const char* path, PathFacts& facts);
+// What is at path; with followLinks false, a final symbolic link is
+// described itself. A path that does not exist is Missing, not a failure.
+bool inspectPath(const char* path, PathFacts& facts, bool followLinks);
 // The text a symbolic link holds, as a terminated string.
 bool readLinkText(const char* path, char* text, size_t capacity);
 bool mayWrite(const char* path);

@@ -11,10 +11,10 @@
 
 namespace vrk {
 
-bool inspectPath(const char* path, PathFacts& facts) {
+bool inspectPath(const char* path, PathFacts& facts, bool followLinks) {
     struct stat info;
     facts = PathFacts{PathKind::Missing, 0, 0, 0};
-    if (lstat(path, &info) != 0) return errno == ENOENT;
+    if ((followLinks ? stat(path, &info) : lstat(path, &info)) != 0) return errno == ENOENT;
     if (S_ISREG(info.st_mode)) {
         facts.kind = PathKind::Regular;
     } else if (S_ISLNK(info.st_mode)) {

@@ -51,7 +51,7 @@ size_t folderLength(const char* path) {
 // (or does not exist); output.target ends as that path.
 void resolveTarget(PathFacts& facts) {
     for (int hop = 0; hop <= MaxLinkHops; ++hop) {
-        if (!inspectPath(output.target, facts)) stopWithFileError(output.name, errno);
+        if (!inspectPath(output.target, facts, false)) stopWithFileError(output.name, errno);
         if (facts.kind != PathKind::Link) return;
         char text[PathCapacity];
         if (!readLinkText(output.target, text, sizeof text)) stopWithFileError(output.name, errno);
@@ -80,6 +80,8 @@ void makeTempTemplate() {
 }
 
 FILE* openReplacing(const PathFacts& facts) {
+    // Swapped for another kind of node since it was looked at.
+    if (facts.kind != PathKind::Missing && facts.kind != PathKind::Regular) stopWithFileError(output.name, EEXIST);
     const bool exists = facts.kind == PathKind::Regular;
     // A file the user may not write stays as it is, as it would when
     // written in place.
@@ -110,16 +112,18 @@ FILE* openOutput(const char* path) {
         return stdout;
     }
     if (path[0] == 0) stopWithFileError(path, ENOENT);
-    if (!copyPath(output.target, path)) stopWithFileError(path, ENAMETOOLONG);
     PathFacts facts;
-    resolveTarget(facts);
-    if (facts.kind == PathKind::Missing || facts.kind == PathKind::Regular) {
-        output.handle = openReplacing(facts);
-    } else {
-        output.handle = openExistingNode(output.target);
+    // A device, a FIFO, a terminal or a folder, maybe behind links (such as
+    // /dev/stdout, whose link text is no path), is opened as named.
+    if (inspectPath(path, facts, true) && facts.kind != PathKind::Missing && facts.kind != PathKind::Regular) {
+        output.handle = openExistingNode(path);
         if (!output.handle) stopWithFileError(path, errno);
         output.way = OutputWay::Direct;
+        return output.handle;
     }
+    if (!copyPath(output.target, path)) stopWithFileError(path, ENAMETOOLONG);
+    resolveTarget(facts);
+    output.handle = openReplacing(facts);
     return output.handle;
 }
 
