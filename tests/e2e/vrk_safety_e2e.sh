@@ -107,6 +107,7 @@ interrupt() {  # SIGNAL OUT [node]
 failing_case device-output root 'mknod mynull c 1 3' "$D mynull" 1 'Error: Unexpected end of compressed data!'
 failing_case full-device root 'mknod full c 1 7' "$C full" 1 '^vrk: full: No space left on device$'
 failing_case fifo-output any 'mkfifo fifo' "drain fifo f1; $D fifo" 1 'Error: Unexpected end of compressed data!'
+failing_case link-to-fifo any 'mkfifo fifo; ln -s fifo lf' "drain fifo f3; $D lf" 1 'Unexpected end'
 # An existing file and a link keep what they held when the run fails.
 failing_case swapped-arguments any 'printf "report\n" >report.txt; "$VRK" report.txt report.txt.vrk 2>/dev/null' \
     '"$VRK" d report.txt report.txt.vrk' 1 'Error: '
