@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,24 @@ void* allocFilledOrStop(size_t size, uint8_t value) {
     if (!block) stopWithError("Can't allocate memory");
     if (value != 0) memset(block, value, size);
     return block;
+}
+
+void zeroByReleasing(void* area, size_t size) {
+    static const uintptr_t pageSize = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t end = start + size;
+    const uintptr_t firstPage = (start + pageSize - 1) & ~(pageSize - 1);
+    const uintptr_t lastPage = end & ~(pageSize - 1);
+    if (firstPage >= lastPage) {
+        memset(area, 0, size);
+        return;
+    }
+    memset(area, 0, firstPage - start);
+    memset(reinterpret_cast<void*>(lastPage), 0, end - lastPage);
+    void* pages = reinterpret_cast<void*>(firstPage);
+    if (madvise(pages, lastPage - firstPage, MADV_DONTNEED) != 0) {
+        memset(pages, 0, lastPage - firstPage);
+    }
 }
 
 }  // namespace vrk

@@ -1,16 +1,13 @@
 // vrk: compresses or decompresses one input into one output.
-#include <csignal>
 #include <cstdio>
 
 #include "compressor/driver/command_line.h"
-#include "compressor/base/fatal.h"
+#include "compressor/base/output_file.h"
 #include "compressor/driver/run.h"
 #include "compressor/filters/block_filters.h"
 
 int main(int argc, char** argv) {
-    // A closed output pipe must surface as a failed write, not kill us silently.
-    signal(SIGPIPE, SIG_IGN);
-    vrk::removeOutputOnInterrupt();
+    vrk::discardOutputOnSignals();
     vrk::buildEstimatorTables();
     vrk::CommandLine line = vrk::parseCommandLine(argc, argv);
     // Help and version go alone to standard output: no banner, no newline.

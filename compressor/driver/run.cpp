@@ -1,28 +1,22 @@
 #include "compressor/driver/run.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "compressor/base/fatal.h"
+#include "compressor/base/file_system.h"
 #include "compressor/coding/range_coder.h"
 #include "compressor/coding/stream_layout.h"
-#include "compressor/base/fatal.h"
 #include "compressor/io/block_stream.h"
 
 namespace vrk {
 
 namespace {
 
-// Opening the output truncates it, so an output that is the input itself
-// (under any name or link) would destroy the data before it is read.
+// Writing onto the input itself (under any name or link, or as standard
+// output appended to it) would replace the data being read, or make an
+// input that grows as fast as it is read.
 void refuseOutputThatIsInput(const char* inputPath, const char* outputPath) {
-    if (isStandardStreamPath(outputPath)) return;
-    struct stat output;
-    if (stat(outputPath, &output) != 0) return;
-    struct stat input;
-    int found = isStandardStreamPath(inputPath) ? fstat(STDIN_FILENO, &input) : stat(inputPath, &input);
-    if (found == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino && S_ISREG(output.st_mode)) {
-        stopWithError("Input and output are the same file");
-    }
+    const char* input = isStandardStreamPath(inputPath) ? nullptr : inputPath;
+    const char* output = isStandardStreamPath(outputPath) ? nullptr : outputPath;
+    if (isSameRegularFile(input, output)) stopWithError("Input and output are the same file");
 }
 
 }  // namespace
@@ -35,7 +29,6 @@ void runCompress(const char* inputPath, const char* outputPath, uint8_t modelLev
     encodeStream(modelLevel);
     close(plainStream);
     finish(packedStream);
-    setOutputToRemove(nullptr);
 }
 
 void runDecompress(const char* inputPath, const char* outputPath) {
@@ -46,7 +39,6 @@ void runDecompress(const char* inputPath, const char* outputPath) {
     decodeStream();
     close(packedStream);
     close(plainStream);
-    setOutputToRemove(nullptr);
 }
 
 }  // namespace vrk

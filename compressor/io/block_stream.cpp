@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include <cerrno>
+
 #include "compressor/base/fatal.h"
+#include "compressor/base/output_file.h"
 
 namespace vrk {
 
@@ -10,8 +13,6 @@ BlockStream plainStream;
 PackedStream packedStream;
 
 namespace {
-
-constexpr const char* FileError = "Cannot read/write file";
 
 // Fills the buffer until a whole block has arrived or the input has ended, so
 // that pipes delivering small pieces still give whole blocks.
@@ -23,7 +24,7 @@ int readWholeBlock(BlockStream& stream) {
         if (n == 0) {
             // A failing read must not pass for the end of the input: the
             // result would be a silently shortened archive.
-            if (ferror(stream.handle)) stopWithError(FileError);
+            if (ferror(stream.handle)) stopWithFileError(stream.name, errno);
             break;
         }
     }
@@ -32,7 +33,7 @@ int readWholeBlock(BlockStream& stream) {
 
 }  // namespace
 
-void openHandle(BlockStream& stream, int flags, FILE* handle) {
+void openHandle(BlockStream& stream, int flags, FILE* handle, const char* name) {
     stream.lastCount = 0;
     stream.cursor = stream.buffer;
     stream.limit = stream.buffer;
@@ -40,21 +41,20 @@ void openHandle(BlockStream& stream, int flags, FILE* handle) {
     stream.modeFlags = flags;
     stream.inputEnded = false;
     stream.handle = handle;
+    stream.name = name;
     if (flags & StreamFilter) resetFilterState();
     if (flags & StreamRead) refill(stream);
 }
 
 void open(BlockStream& stream, int flags, const char* path) {
     const bool standard = isStandardStreamPath(path);
-    FILE* handle;
-    if (flags & StreamRead) {
-        handle = standard ? stdin : fopen(path, "rb");
-    } else {
-        handle = standard ? stdout : fopen(path, "wb");
+    if (!(flags & StreamRead)) {
+        openHandle(stream, flags, openOutput(path), standard ? "standard output" : path);
+        return;
     }
-    if (!handle) stopWithError(FileError);
-    if (!(flags & StreamRead) && !standard) setOutputToRemove(path);
-    openHandle(stream, flags, handle);
+    FILE* handle = standard ? stdin : fopen(path, "rb");
+    if (!handle) stopWithFileError(path, errno);
+    openHandle(stream, flags, handle, standard ? "standard input" : path);
 }
 
 void refill(BlockStream& stream) {
@@ -87,19 +87,23 @@ void flush(BlockStream& stream) {
         if ((stream.modeFlags & StreamFilter) && !unfilterBlock(stream.buffer, n, stream.filterCode)) {
             stopWithError("Corrupt compressed data (invalid block filter)");
         }
-        if (fwrite(stream.buffer, 1, size_t(n), stream.handle) != size_t(n)) stopWithError(FileError);
+        if (fwrite(stream.buffer, 1, size_t(n), stream.handle) != size_t(n)) stopWithFileError(stream.name, errno);
         stream.doneBytes += uint64_t(n);
     }
     stream.cursor = stream.buffer;
 }
 
 void close(BlockStream& stream) {
-    if (stream.modeFlags & StreamWrite) flush(stream);
     FILE* handle = stream.handle;
-    stream.handle = nullptr;
-    // A full disk or a closed pipe often shows only when the data leaves the
-    // C library's buffer.
-    if (handle && fclose(handle) != 0 && (stream.modeFlags & StreamWrite)) stopWithError(FileError);
+    if (!handle) return;
+    if (stream.modeFlags & StreamWrite) {
+        flush(stream);
+        stream.handle = nullptr;
+        closeOutput(handle, stream.name);
+    } else {
+        stream.handle = nullptr;
+        fclose(handle);
+    }
 }
 
 }  // namespace vrk
