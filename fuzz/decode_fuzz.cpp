@@ -13,6 +13,10 @@
 
 namespace {
 
+// Decoded bytes go nowhere; no file or device is involved.
+ssize_t discardBytes(void*, const char*, size_t size) { return ssize_t(size); }
+const cookie_io_functions_t discardingSink = {nullptr, discardBytes, nullptr, nullptr};
+
 jmp_buf fatalJump;
 [[noreturn]] void returnToFuzzer(const char*) { longjmp(fatalJump, 1); }
 
@@ -27,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the per-run memory reset small.
     input[1] |= 0xE0;
     FILE* in = fmemopen(input.data(), input.size(), "rb");
-    FILE* out = fopen("/dev/null", "wb");
+    FILE* out = fopencookie(nullptr, "wb", discardingSink);
     if (!in || !out) return 0;
     vrk::setFatalHook(returnToFuzzer);
     if (setjmp(fatalJump) == 0) {

@@ -68,8 +68,8 @@ compare_level() {
     "$LINUX_VRK" "$level" "$WORK/in" "$WORK/linux.vrk" 2>/dev/null
     (cd "$WORK" && win "$TOOLS/vrk.exe" "$level" in windows.vrk 2>/dev/null)
     expect "cmp -s '$WORK/linux.vrk' '$WORK/windows.vrk'" "$name level $level: vrk.exe wrote other bytes than vrk"
-    (cd "$WORK" && win "$TOOLS/vrk.exe" d windows.vrk out 2>/dev/null)
-    expect "cmp -s '$file' '$WORK/out'" "$name level $level: vrk.exe did not restore it"
+    (cd "$WORK" && win "$TOOLS/vrk.exe" d windows.vrk out 2>"$WORK/err")
+    expect "cmp -s '$file' '$WORK/out'" "$name level $level: vrk.exe did not restore it: $(tail -c 300 "$WORK/err")"
     compared=$((compared + 1))
     rm -f "$WORK/in" "$WORK/linux.vrk" "$WORK/windows.vrk" "$WORK/out"
 }
@@ -111,6 +111,16 @@ done
 win "$TOOLS/vrk.exe" : same <same 2>err
 status=$?
 expect "[ $status -eq 1 ] && cmp -s binary same" "standard input that is the output file was not refused"
+win "$TOOLS/vrk.exe" same : >>same 2>err
+status=$?
+expect "[ $status -eq 1 ] && cmp -s binary same" "standard output that is the input file was not refused"
+
+# A file that cannot be opened is named with the reason, in the same words.
+"$LINUX_VRK" missing out 2>linux.err
+win "$TOOLS/vrk.exe" missing out 2>windows.err
+status=$?
+expect "[ $status -eq 1 ] && grep -qx 'vrk: missing: No such file or directory' windows.err && [ ! -e out ] && diff <(tail -n 2 linux.err) <(tail -n 2 windows.err) >/dev/null" \
+    "a missing input: another error line than vrk's (status $status)"
 
 win "$TOOLS/vrk.exe" binary whole.vrk 2>/dev/null
 head -c $(($(stat -c %s whole.vrk) / 2)) whole.vrk >cut.vrk
@@ -197,6 +207,8 @@ on_console() {  # name folder wine-path command...
         "cd '$folder' && WINEPATH='$winepath' wine $*; echo \$? >'$WORK/$name.status'; sleep 120"
 }
 screen_of() { tmux -L "$socket" capture-pane -p -t "$1"; }
+# The size of the one file matching a pattern, empty when there is none.
+size_of() { local f; for f in $1; do [ -f "$f" ] && stat -c %s "$f"; return; done; }
 # Waits up to the given number of seconds for a shell condition.
 wait_until() {
     local seconds=$1
@@ -218,10 +230,11 @@ tmux -L "$socket" send-keys -t key x
 wait_until 20 "[ -s key.status ]"
 expect "[ \"\$(cat key.status 2>/dev/null)\" = 1 ]" "a key press did not end the wait"
 
-# Ctrl-C while vrk.exe writes: the started output goes, the input stays.
+# Ctrl-C while vrk.exe writes its temporary output: that file goes, the
+# input stays, and no big.vrk appears.
 mkdir -p stop && head -c 40000000 /dev/urandom >stop/big && cp stop/big stop/big.copy
 on_console vrkstop "$WORK/stop" "" "'$TOOLS/vrk.exe' 3 big big.vrk"
-wait_until 120 "[ -s stop/big.vrk ]"
+wait_until 120 "[ \"\$(size_of 'stop/.big.vrk-*')\" -gt 0 ] 2>/dev/null"
 tmux -L "$socket" send-keys -t vrkstop C-c
 wait_until 30 "[ -s vrkstop.status ]"
 status=$(cat vrkstop.status 2>/dev/null)
@@ -232,11 +245,11 @@ expect "[ -n '$status' ] && [ '$status' != 0 ] && [ \"\$(ls -A stop | tr '\n' ' 
 # archive appears and the private folder is named.
 rm -f stop/big.copy
 on_console tarstop "$WORK/stop" "$vrk_only;$seven" "'$TOOLS/TarVRK.exe' big"
-wait_until 120 "ls -A stop/.big.tvrk-*/big.tvrk >/dev/null 2>&1 && [ -s stop/.big.tvrk-*/big.tvrk ]"
+wait_until 120 "[ \"\$(size_of 'stop/.big.tvrk-*/.big.tvrk.vrk-*')\" -gt 0 ] 2>/dev/null"
 tmux -L "$socket" send-keys -t tarstop C-c
 wait_until 30 "[ -s tarstop.status ]"
 status=$(cat tarstop.status 2>/dev/null)
-expect "[ '$status' = 130 ] && screen_of tarstop | grep -q 'Stopped on request' && [ ! -e stop/big.tvrk ] && ! ls stop/.big.tvrk-*/big.tvrk >/dev/null 2>&1" \
+expect "[ '$status' = 130 ] && screen_of tarstop | grep -q 'Stopped on request' && [ ! -e stop/big.tvrk ] && [ -z \"\$(size_of 'stop/.big.tvrk-*/*.vrk-*')\" ] && [ -z \"\$(size_of 'stop/.big.tvrk-*/big.tvrk')\" ]" \
     "Ctrl-C during TarVRK.exe (status '$status')"
 tmux -L "$socket" kill-server 2>/dev/null
 
@@ -245,13 +258,13 @@ tmux -L "$socket" kill-server 2>/dev/null
 mkdir -p killed && head -c 40000000 /dev/urandom >killed/big
 (cd killed && WINEPATH="$vrk_only;$seven" exec wine "$TOOLS/TarVRK.exe" big >../killed.log 2>&1) &
 front=$!
-wait_until 120 "ls -A killed/.big.tvrk-*/big.tvrk >/dev/null 2>&1 && [ -s killed/.big.tvrk-*/big.tvrk ]"
+wait_until 120 "[ \"\$(size_of 'killed/.big.tvrk-*/.big.tvrk.vrk-*')\" -gt 0 ] 2>/dev/null"
 kill -KILL "$front"
 wait "$front" 2>/dev/null
 sleep 2
-before=$(stat -c %s killed/.big.tvrk-*/big.tvrk 2>/dev/null)
+before=$(size_of 'killed/.big.tvrk-*/.big.tvrk.vrk-*')
 sleep 3
-after=$(stat -c %s killed/.big.tvrk-*/big.tvrk 2>/dev/null)
+after=$(size_of 'killed/.big.tvrk-*/.big.tvrk.vrk-*')
 expect "[ -n '$before' ] && [ '$before' = '$after' ] && [ '$after' -lt 40000000 ]" \
     "vrk.exe went on after TarVRK.exe was killed (${before:-none} then ${after:-none} bytes)"
 

@@ -1,31 +1,35 @@
 #include "compressor/base/fatal.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "compressor/base/file_system.h"
+#include "compressor/base/output_file.h"
 
 namespace vrk {
 
 namespace {
-const char* volatile outputToRemove = nullptr;
 FatalHook fatalHook = nullptr;
 }  // namespace
 
-void setOutputToRemove(const char* path) { outputToRemove = path; }
 void setFatalHook(FatalHook hook) { fatalHook = hook; }
-
-void removeStartedOutput() {
-    const char* path = outputToRemove;
-    if (path) removeFile(path);
-}
 
 void stopWithError(const char* message) {
     if (fatalHook) fatalHook(message);
     fprintf(stderr, "Error: %s!\n", message);
-    // Never leave a half-written file behind that looks like a result.
-    removeStartedOutput();
+    // Never leave a half-written file behind that looks like a result; a
+    // signal arriving now finds nothing left to do.
+    holdStopSignals(true);
+    discardOutput();
     exit(1);
+}
+
+void stopWithFileError(const char* name, int errorNumber) {
+    // A failed read or write that did not say why.
+    if (errorNumber == 0) errorNumber = EIO;
+    fprintf(stderr, "vrk: %s: %s\n", name, describeError(errorNumber));
+    stopWithError("Cannot read/write file");
 }
 
 }  // namespace vrk

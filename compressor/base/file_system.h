@@ -1,39 +1,63 @@
-// The file system as the compressor sees it. Each system has its own
-// implementation beside this file (posix/, windows/); paths are UTF-8 text on
-// every system.
+// The few operations on the file system and on signals that the output
+// file's life needs. Every system call behind them sits in one file per
+// system (posix/file_system.cpp, windows/file_system.cpp). Paths are UTF-8
+// on every system. Failures return false or nullptr with errno set.
 #pragma once
-#include <cstdint>
+#include <cstddef>
 #include <cstdio>
 
 namespace vrk {
 
-// Binary streams on named files; nullptr when the file cannot be opened.
+// An input opened for binary reading.
 FILE* openInputFile(const char* path);
-// Created or truncated. The file may be removed while it is still open, so
-// that an interrupted run can take it away.
-FILE* createOutputFile(const char* path);
-bool removeFile(const char* path);
-
-// Names one file across links and different spellings of its path.
-struct FileIdentity {
-    uint64_t volume;
-    uint64_t index;
-    bool volumeKnown;  // some handles tell the file but not its volume
-    bool regular;      // a plain file, not a device, pipe or folder
-};
-bool identifyPath(const char* path, FileIdentity& identity);
-bool identifyStandardInput(FileIdentity& identity);
-// Without both volumes the index alone decides: refusing a run by mistake is
-// better than letting it overwrite its input.
-inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
-    return a.index == b.index && (!a.volumeKnown || !b.volumeKnown || a.volume == b.volume);
-}
-
-// Size of the regular file behind a handle, 0 for a pipe or a terminal.
-uint64_t regularFileBytes(FILE* handle);
 
 // Standard input and output carry the data untouched (no newline or end of
-// file translation), and a closed output pipe shows as a failed write.
+// file translation). Called before anything is read or written.
 void prepareStandardStreams();
+
+enum class PathKind { Missing, Regular, Link, Directory, Other };
+
+struct PathFacts {
+    PathKind kind;
+    unsigned permissions;  // of an existing file
+    unsigned owner;
+    unsigned group;
+};
+
+// What is at path; with followLinks false, a final symbolic link is
+// described itself. A path that does not exist is Missing, not a failure.
+bool inspectPath(const char* path, PathFacts& facts, bool followLinks);
+// The text a symbolic link holds, as a terminated string.
+bool readLinkText(const char* path, char* text, size_t capacity);
+bool mayWrite(const char* path);
+
+// Creates a new file exclusively from a name template ending in XXXXXX,
+// which is filled in. Permissions come from `like` when given (an existing
+// file being replaced), else from the umask.
+FILE* createExclusive(char* nameTemplate, const PathFacts* like);
+// Opens an existing node that is not a regular file (a device, a FIFO, a
+// terminal) for writing; refuses a regular file that appeared meanwhile.
+FILE* openExistingNode(const char* path);
+// Writes the file's data to the disk and closes it.
+bool syncAndClose(FILE* handle);
+// Moves `from` over `to` in one step: `to` is either the old or new file.
+bool replaceFile(const char* from, const char* to);
+// Safe inside a signal handler.
+void removeFileQuietly(const char* path);
+
+// Whether the output (a path, or standard output when null) is the same
+// regular file as the input (a path, or standard input when null).
+bool isSameRegularFile(const char* inputPath, const char* outputPath);
+
+// Calls `onStop` and then dies of the signal, for every stopping signal the
+// caller did not ignore; the file-size limit and a closed pipe become
+// failing writes.
+void handleStopSignals(void (*onStop)());
+// Holds the stopping signals back while the output changes hands.
+void holdStopSignals(bool hold);
+
+const char* describeError(int errorNumber);
+
+bool isFolderSeparator(char c);
 
 }  // namespace vrk

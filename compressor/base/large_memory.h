@@ -1,11 +1,18 @@
-// Large zero-filled tables straight from the system, never returned.
+// Memory straight from the system, for large tables. Each system has its own
+// implementation (posix/, windows/ beside this file).
 #pragma once
 #include <cstddef>
 
 namespace vrk {
 
-// Zeroed memory of the given size; nullptr when the system has none. With
-// hugePages the system is asked for 2 MiB pages where it offers them.
+// Zeroed memory of the given size, never returned; nullptr when the system
+// has none. With hugePages the system is asked for 2 MiB pages where it
+// offers them.
 void* allocZeroedLarge(size_t size, bool hugePages);
+
+size_t systemPageSize();
+// Gives whole pages back so that they read as zero when next touched; false
+// when the system cannot, and the caller clears them.
+bool releaseZeroedPages(void* pages, size_t size);
 
 }  // namespace vrk

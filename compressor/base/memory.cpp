@@ -36,4 +36,20 @@ void* allocFilledOrStop(size_t size, uint8_t value) {
     return block;
 }
 
+void zeroByReleasing(void* area, size_t size) {
+    const uintptr_t pageSize = uintptr_t(systemPageSize());
+    const uintptr_t start = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t end = start + size;
+    const uintptr_t firstPage = (start + pageSize - 1) & ~(pageSize - 1);
+    const uintptr_t lastPage = end & ~(pageSize - 1);
+    if (firstPage >= lastPage) {
+        memset(area, 0, size);
+        return;
+    }
+    memset(area, 0, firstPage - start);
+    memset(reinterpret_cast<void*>(lastPage), 0, end - lastPage);
+    void* pages = reinterpret_cast<void*>(firstPage);
+    if (!releaseZeroedPages(pages, lastPage - firstPage)) memset(pages, 0, lastPage - firstPage);
+}
+
 }  // namespace vrk

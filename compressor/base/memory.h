@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace vrk {
 
@@ -16,5 +17,13 @@ void* allocFilledOrStop(size_t size, uint8_t value);
 // tables are allocated; the default, unknown, means large.
 constexpr uint64_t UnknownInputBytes = ~uint64_t(0);
 void expectInputBytes(uint64_t bytes);
+// Size of the regular file behind a handle, 0 for a pipe or a terminal.
+uint64_t regularFileBytes(FILE* handle);
+// Zeroes heap, anonymous or zero-initialised static memory (pages of a
+// file-backed mapping would come back with the file's bytes): the whole
+// pages inside go back to the kernel and return zeroed when next touched,
+// so a large table that a short run barely used costs little to clear. The
+// ragged ends are cleared by hand.
+void zeroByReleasing(void* area, size_t size);
 
 }  // namespace vrk

@@ -9,7 +9,9 @@ int64_t startTicks = 0;
 void reportProgress(uint64_t readSize, uint64_t writtenSize, uint64_t plainSize) {
     double elapsed = double(processorTicks() - startTicks);
     double plainBytes = double(plainSize);
-    fprintf(stderr, "\r%79c\r%11.2f KiB -> %11.2f KiB (ratio %6.2f%%, speed %4.0f KiB/s)", 0, double(readSize) / 1024.0,
+    // Blanks only: a NUL byte would make a log of standard error look
+    // binary to text tools.
+    fprintf(stderr, "\r%79c\r%11.2f KiB -> %11.2f KiB (ratio %6.2f%%, speed %4.0f KiB/s)", ' ', double(readSize) / 1024.0,
             double(writtenSize) / 1024.0, 100.0 * double(writtenSize) / double(readSize),
             plainBytes * 976.5625 / (elapsed + 0.1));
 }

@@ -1,7 +1,6 @@
 #include "compressor/coding/stream_layout.h"
 
 #include "compressor/coding/range_coder.h"
-#include "compressor/base/file_system.h"
 #include "compressor/base/memory.h"
 #include "compressor/base/progress.h"
 #include "compressor/io/block_stream.h"

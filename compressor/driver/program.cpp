@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "compressor/base/fatal.h"
 #include "compressor/base/file_system.h"
+#include "compressor/base/output_file.h"
 #include "compressor/driver/command_line.h"
 #include "compressor/driver/run.h"
 #include "compressor/filters/block_filters.h"
@@ -12,7 +12,7 @@ namespace vrk {
 
 int runProgram(int argc, char** argv, const char* version) {
     prepareStandardStreams();
-    removeOutputOnInterrupt();
+    discardOutputOnSignals();
     buildEstimatorTables();
     CommandLine line = parseCommandLine(argc, argv);
     // Help and version go alone to standard output: no banner, no newline.

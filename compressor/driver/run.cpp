@@ -10,15 +10,13 @@ namespace vrk {
 
 namespace {
 
-// Opening the output truncates it, so an output that is the input itself
-// (under any name or link) would destroy the data before it is read.
+// Writing onto the input itself (under any name or link, or as standard
+// output appended to it) would replace the data being read, or make an
+// input that grows as fast as it is read.
 void refuseOutputThatIsInput(const char* inputPath, const char* outputPath) {
-    if (isStandardStreamPath(outputPath)) return;
-    FileIdentity output;
-    if (!identifyPath(outputPath, output)) return;
-    FileIdentity input;
-    const bool found = isStandardStreamPath(inputPath) ? identifyStandardInput(input) : identifyPath(inputPath, input);
-    if (found && sameFile(input, output) && output.regular) stopWithError("Input and output are the same file");
+    const char* input = isStandardStreamPath(inputPath) ? nullptr : inputPath;
+    const char* output = isStandardStreamPath(outputPath) ? nullptr : outputPath;
+    if (isSameRegularFile(input, output)) stopWithError("Input and output are the same file");
 }
 
 }  // namespace
@@ -31,7 +29,6 @@ void runCompress(const char* inputPath, const char* outputPath, uint8_t modelLev
     encodeStream(modelLevel);
     close(plainStream);
     finish(packedStream);
-    setOutputToRemove(nullptr);
 }
 
 void runDecompress(const char* inputPath, const char* outputPath) {
@@ -42,7 +39,6 @@ void runDecompress(const char* inputPath, const char* outputPath) {
     decodeStream();
     close(packedStream);
     close(plainStream);
-    setOutputToRemove(nullptr);
 }
 
 }  // namespace vrk

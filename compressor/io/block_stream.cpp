@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include <cerrno>
+
 #include "compressor/base/fatal.h"
 #include "compressor/base/file_system.h"
+#include "compressor/base/output_file.h"
 
 namespace vrk {
 
@@ -11,8 +14,6 @@ BlockStream plainStream;
 PackedStream packedStream;
 
 namespace {
-
-constexpr const char* FileError = "Cannot read/write file";
 
 // Fills the buffer until a whole block has arrived or the input has ended, so
 // that pipes delivering small pieces still give whole blocks.
@@ -24,7 +25,7 @@ int readWholeBlock(BlockStream& stream) {
         if (n == 0) {
             // A failing read must not pass for the end of the input: the
             // result would be a silently shortened archive.
-            if (ferror(stream.handle)) stopWithError(FileError);
+            if (ferror(stream.handle)) stopWithFileError(stream.name, errno);
             break;
         }
     }
@@ -33,7 +34,7 @@ int readWholeBlock(BlockStream& stream) {
 
 }  // namespace
 
-void openHandle(BlockStream& stream, int flags, FILE* handle) {
+void openHandle(BlockStream& stream, int flags, FILE* handle, const char* name) {
     stream.lastCount = 0;
     stream.cursor = stream.buffer;
     stream.limit = stream.buffer;
@@ -41,21 +42,20 @@ void openHandle(BlockStream& stream, int flags, FILE* handle) {
     stream.modeFlags = flags;
     stream.inputEnded = false;
     stream.handle = handle;
+    stream.name = name;
     if (flags & StreamFilter) resetFilterState();
     if (flags & StreamRead) refill(stream);
 }
 
 void open(BlockStream& stream, int flags, const char* path) {
     const bool standard = isStandardStreamPath(path);
-    FILE* handle;
-    if (flags & StreamRead) {
-        handle = standard ? stdin : openInputFile(path);
-    } else {
-        handle = standard ? stdout : createOutputFile(path);
+    if (!(flags & StreamRead)) {
+        openHandle(stream, flags, openOutput(path), standard ? "standard output" : path);
+        return;
     }
-    if (!handle) stopWithError(FileError);
-    if (!(flags & StreamRead) && !standard) setOutputToRemove(path);
-    openHandle(stream, flags, handle);
+    FILE* handle = standard ? stdin : openInputFile(path);
+    if (!handle) stopWithFileError(path, errno);
+    openHandle(stream, flags, handle, standard ? "standard input" : path);
 }
 
 void refill(BlockStream& stream) {
@@ -88,19 +88,23 @@ void flush(BlockStream& stream) {
         if ((stream.modeFlags & StreamFilter) && !unfilterBlock(stream.buffer, n, stream.filterCode)) {
             stopWithError("Corrupt compressed data (invalid block filter)");
         }
-        if (fwrite(stream.buffer, 1, size_t(n), stream.handle) != size_t(n)) stopWithError(FileError);
+        if (fwrite(stream.buffer, 1, size_t(n), stream.handle) != size_t(n)) stopWithFileError(stream.name, errno);
         stream.doneBytes += uint64_t(n);
     }
     stream.cursor = stream.buffer;
 }
 
 void close(BlockStream& stream) {
-    if (stream.modeFlags & StreamWrite) flush(stream);
     FILE* handle = stream.handle;
-    stream.handle = nullptr;
-    // A full disk or a closed pipe often shows only when the data leaves the
-    // C library's buffer.
-    if (handle && fclose(handle) != 0 && (stream.modeFlags & StreamWrite)) stopWithError(FileError);
+    if (!handle) return;
+    if (stream.modeFlags & StreamWrite) {
+        flush(stream);
+        stream.handle = nullptr;
+        closeOutput(handle, stream.name);
+    } else {
+        stream.handle = nullptr;
+        fclose(handle);
+    }
 }
 
 }  // namespace vrk

@@ -20,6 +20,7 @@ struct BlockStream {
     uint8_t* cursor;
     uint8_t* limit;
     FILE* handle;
+    const char* name;  // what messages call the file
     uint64_t doneBytes;
     FilterCode filterCode;
     int modeFlags;
@@ -39,9 +40,11 @@ struct PackedStream : BlockStream {
 extern BlockStream plainStream;
 extern PackedStream packedStream;
 
+// A path starting with ':' selects standard input or standard output; a
+// named output is replaced only when the stream is closed complete.
 void open(BlockStream& stream, int flags, const char* path);
 // Same as open, on a handle the caller has already opened (fuzzing, tests).
-void openHandle(BlockStream& stream, int flags, FILE* handle);
+void openHandle(BlockStream& stream, int flags, FILE* handle, const char* name = "stream");
 void refill(BlockStream& stream);
 void flush(BlockStream& stream);
 void close(BlockStream& stream);

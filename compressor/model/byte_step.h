@@ -141,6 +141,16 @@ inline void lookAheadBefore(LookAhead& ahead, const uint8_t* block, int n) {
     if (ahead.next < n) lookAheadStep(ahead, block);
 }
 
+// The node of the bit tree (node_tree.h) once `known` bits of the byte,
+// `prefix`, are known. With the bit loop unrolled `known` is a constant, so
+// this is arithmetic on the bits instead of a table load on the decoder's
+// serial path; the compressing side takes the prefix from the byte itself.
+inline uint32_t nodeOf(uint32_t prefix, int known) {
+    if (known < 4) return (1u << known) - 1 + prefix;
+    const int low = known - 4;
+    return 15 * ((prefix >> low) + 1) + (1u << low) - 1 + (prefix & ((1u << low) - 1));
+}
+
 // BitCoder::knowsByte: the byte is known before its bits are coded (the
 // compressing side), and the caller fetches its slots ahead (LookAhead);
 // otherwise the next byte's slots are fetched as soon as this one is decoded.
@@ -174,7 +184,6 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
         }
     }
 
-    uint32_t node = 0;
     uint32_t decoded = 0;
     // Unrolled: each bit's shift, its first node and the decoder's last-bit
     // fetch become constants.
@@ -183,6 +192,7 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
         if constexpr (!BitCoder::knowsByte) {
             if (i == 0) prefetchCandidateStarts(m, last4, decoded);
         }
+        const uint32_t node = BitCoder::knowsByte ? nodeOf(byte >> (i + 1), 7 - i) : nodeOf(decoded, 7 - i);
         // Check step: a hashed cell whose check byte is not the last byte
         // belongs to another context and starts afresh.
         uint8_t* const cell4 = cells4 + 2 * node;
@@ -231,14 +241,12 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
             sparse3[node] = nextState(sparse3[node], bit);
             sparse4[node] = nextState(sparse4[node], bit);
         }
-        const uint32_t next = m.NodeNext[node][bit];
         order2[node] = nextState(s2, bit);
         cell4[0] = nextState(cell4[0], bit);
         // When both contexts share a cell it is advanced twice.
         if (advance6) cell6[0] = nextState(cell6[0], bit);
         learnStage1(m, stage1, bit);
         learnStage2(m, stage2, bit);
-        node = next;
         decoded = decoded * 2 + uint32_t(bit);
     }
 

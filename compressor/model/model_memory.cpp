@@ -32,8 +32,8 @@ void allocateLevelMemory(ContextModel& m, int level) {
     const size_t hashBytes = size_t(hashTableBytes(level)) + HashSlackBytes;
     if (allocatedLevel == level) {
         // A second run in the same process (tests) starts from fresh tables.
-        memset(m.hashTable, 0, hashBytes);
-        memset(m.matchTable, 0, size_t(entries * 4));
+        zeroByReleasing(m.hashTable, hashBytes);
+        zeroByReleasing(m.matchTable, size_t(entries * 4));
     } else {
         m.hashTable = static_cast<uint8_t*>(allocFilledOrStop(hashBytes, 0));
         m.matchTable = static_cast<uint32_t*>(allocFilledOrStop(size_t(entries * 4), 0));
@@ -98,11 +98,11 @@ void initModel(int level) {
     // again would touch 17 MB at every start. Only a second run in the same
     // process (tests) needs it.
     if (repeatRun) {
-        memset(m.Order1Table, 0, sizeof m.Order1Table);
-        memset(m.Order2Table, 0, sizeof m.Order2Table);
-        memset(m.Sparse2Table, 0, sizeof m.Sparse2Table);
-        memset(m.Sparse3Table, 0, sizeof m.Sparse3Table);
-        memset(m.Sparse4Table, 0, sizeof m.Sparse4Table);
+        zeroByReleasing(m.Order1Table, sizeof m.Order1Table);
+        zeroByReleasing(m.Order2Table, sizeof m.Order2Table);
+        zeroByReleasing(m.Sparse2Table, sizeof m.Sparse2Table);
+        zeroByReleasing(m.Sparse3Table, sizeof m.Sparse3Table);
+        zeroByReleasing(m.Sparse4Table, sizeof m.Sparse4Table);
     }
 
     m.position = 0;

@@ -56,6 +56,8 @@ TEST_F(ModelTest, NodeSuccessors) {
         int node = 0;
         for (int i = 7; i >= 0; --i) {
             seen[node] = 1;
+            // The byte step computes the same node from the bits known so far.
+            EXPECT_EQ(vrk::nodeOf(uint32_t(byte) >> (i + 1), 7 - i), uint32_t(node)) << byte << " bit " << i;
             node = model.NodeNext[node][(byte >> i) & 1];
         }
         EXPECT_EQ(node, 0);

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "compressor/base/fatal.h"
+#include "compressor/base/output_file.h"
 #include "temp_dir.h"
 
 namespace {
@@ -22,7 +22,7 @@ class RangeCoderTest : public ::testing::Test {
         vrk::open(packedStream, vrk::StreamWrite, path.c_str());
         vrk::startEncoder(packedStream);
     }
-    void TearDown() override { vrk::setOutputToRemove(nullptr); }
+    void TearDown() override { vrk::discardOutput(); }
 };
 
 TEST_F(RangeCoderTest, WorkedExample) {

@@ -78,6 +78,21 @@ TEST_F(StreamFormatTest, BytesAfterTheEndAreIgnored) {
     }
 }
 
+// Tests and fuzzers run several times in one process: a later run must
+// start from tables as fresh as the first one's.
+TEST_F(StreamFormatTest, LaterRunsInOneProcessStartAfresh) {
+    std::vector<uint8_t> original = sampleBytes(300000);
+    writeFile(input, original);
+    const std::string again = dir.file("again");
+    RUN_IN_CHILD({
+        vrk::runCompress(input.c_str(), packed.c_str(), 0);
+        vrk::runCompress(input.c_str(), again.c_str(), 0);
+        vrk::runDecompress(again.c_str(), output.c_str());
+    });
+    EXPECT_EQ(readFile(again), readFile(packed));
+    EXPECT_EQ(readFile(output), original);
+}
+
 TEST_F(StreamFormatTest, TruncatedStreamStopsAndRemovesTheOutput) {
     std::vector<uint8_t> original = sampleBytes(200000);
     writeFile(input, original);

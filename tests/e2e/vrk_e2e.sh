@@ -124,23 +124,21 @@ errors)
     "$VRK" d "$WORK/same.vrk" "$WORK/same.vrk" 2>/dev/null; status=$?
     expect "[ $status -eq 1 ] && cmp -s '$WORK/same.vrk' '$WORK/same.vrk.bak'" "decompressing onto the input is refused"
 
-    if [ -w /dev/full ]; then
-        head -c 200000 /dev/urandom >"$WORK/big"
-        "$VRK" "$WORK/big" /dev/full 2>"$WORK/err"; status=$?
-        expect "[ $status -eq 1 ]" "full disk: status 1 (got $status)"
-        expect "grep -q 'Error: Cannot read/write file!' '$WORK/err'" "full disk message"
-    fi
+    # A full disk (on a device node of our own) is in vrk_safety_e2e.sh.
+    head -c 200000 /dev/urandom >"$WORK/big"
     # A closed pipe on standard output.
     "$VRK" "$WORK/big" : 2>"$WORK/err" | head -c 10 >/dev/null; status=${PIPESTATUS[0]}
     expect "[ $status -eq 1 ]" "closed pipe: status 1 (got $status)"
 
     # An interrupted run leaves no partial output behind.
-    head -c 3000000 /dev/urandom >"$WORK/long"
+    head -c 6000000 /dev/urandom >"$WORK/long"
+    before=$(ls -A "$WORK")
     "$VRK" "$WORK/long" "$WORK/long.vrk" 2>/dev/null &
     pid=$!
-    for _ in $(seq 50); do [ -s "$WORK/long.vrk" ] && break; sleep 0.02; done
+    # The output is on its way once its temporary file shows.
+    for _ in $(seq 250); do [ "$(ls -A "$WORK")" != "$before" ] && break; sleep 0.02; done
     kill -TERM $pid; wait $pid; status=$?
-    expect "[ $status -ne 0 ] && [ ! -e '$WORK/long.vrk' ]" "interrupted run: no partial output (status $status)"
+    expect "[ $status -eq 143 ] && [ \"\$(ls -A '$WORK')\" = \"\$before\" ]" "interrupted run: nothing left behind (status $status)"
 
     "$VRK" "$WORK" "$WORK/dir.vrk" 2>"$WORK/err"; status=$?
     expect "[ $status -eq 1 ] && [ ! -e '$WORK/dir.vrk' ]" "a folder as input is an error, no output left"

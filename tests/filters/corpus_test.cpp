@@ -26,9 +26,12 @@ uint16_t le16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | 
 
 class Corpus : public ::testing::Test {
   protected:
-    void load(const std::string& name) {
-        if (!filtertest::readFile(corpusPath(name), data)) GTEST_SKIP() << "corpus file " << name << " absent";
+    // False when the file is absent: the test body skips, since a skip in
+    // a helper would only leave the helper.
+    bool load(const std::string& name) {
+        if (!filtertest::readFile(corpusPath(name), data)) return false;
         blocks = filtertest::filterStream(data);
+        return true;
     }
     size_t fullBlocks() const { return data.size() / BlockSize; }
     std::multiset<int> kinds() const {
@@ -40,7 +43,7 @@ class Corpus : public ::testing::Test {
 };
 
 TEST_F(Corpus, UnpaddedBmpIsPixelsWithItsOwnRowWidth) {
-    load("kodim23.bmp");
+    if (!load("kodim23.bmp")) GTEST_SKIP() << "corpus file absent";
     ASSERT_EQ(le16(data, 28), 24);  // bits per pixel
     const int width = static_cast<int>(le32(data, 18));
     ASSERT_EQ(width * 3 % 4, 0);
@@ -57,7 +60,7 @@ TEST_F(Corpus, UnpaddedBmpIsPixelsWithItsOwnRowWidth) {
 TEST_F(Corpus, PaddedBmpIsLeftAsRead) {
     // With a pad byte per row the pixel phase moves by one byte every row,
     // so the pixel filters of one fixed phase do not pay for themselves.
-    load("kodim03_765.bmp");
+    if (!load("kodim03_765.bmp")) GTEST_SKIP() << "corpus file absent";
     ASSERT_EQ(le32(data, 18), 765u);
     EXPECT_EQ(kinds().count(0), blocks.size());
     for (size_t b = 0; b < blocks.size(); ++b) {
@@ -67,7 +70,7 @@ TEST_F(Corpus, PaddedBmpIsLeftAsRead) {
 }
 
 TEST_F(Corpus, PcmWaveIsSixteenBitWordsAtItsFrameSize) {
-    load("drascula-track3-20s.wav");
+    if (!load("drascula-track3-20s.wav")) GTEST_SKIP() << "corpus file absent";
     ASSERT_EQ(le16(data, 34), 16);     // bits per sample
     const int frame = le16(data, 32);  // block align
     const auto k = kinds();
@@ -84,7 +87,7 @@ TEST_F(Corpus, PcmWaveIsSixteenBitWordsAtItsFrameSize) {
 }
 
 TEST_F(Corpus, WindowsDllIsX86WhereItHoldsCode) {
-    load("libgcrypt-20-i686.dll");
+    if (!load("libgcrypt-20-i686.dll")) GTEST_SKIP() << "corpus file absent";
     ASSERT_EQ(data[0], 'M');
     ASSERT_LE(le32(data, 60), 2048u);
     EXPECT_EQ(blocks[0].code, 1);  // the header decides

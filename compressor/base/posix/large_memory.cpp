@@ -1,6 +1,7 @@
 #include "compressor/base/large_memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -23,5 +24,13 @@ void* allocZeroedLarge(size_t size, bool hugePages) {
 #endif
     return reinterpret_cast<void*>(start);
 }
+
+size_t systemPageSize() {
+    static const size_t size = size_t(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+// Anonymous, heap and zero-initialised static pages come back zeroed.
+bool releaseZeroedPages(void* pages, size_t size) { return madvise(pages, size, MADV_DONTNEED) == 0; }
 
 }  // namespace vrk

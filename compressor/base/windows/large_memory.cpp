@@ -10,4 +10,14 @@ void* allocZeroedLarge(size_t size, bool) {
     return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
+size_t systemPageSize() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+}
+
+// Pages can be handed back only from memory the program reserved itself,
+// and the area may be heap or static: the caller clears it.
+bool releaseZeroedPages(void*, size_t) { return false; }
+
 }  // namespace vrk

@@ -1,6 +1,7 @@
 // The compressor's Windows layer against the real system (under wine in CI):
-// which names are one file, outputs that an interrupt can remove while they
-// are open, names outside any code page, and the processor clock.
+// which names are one file, an output replaced whole or not at all, a
+// temporary output that a stop can remove while it is open, names outside
+// any code page, and the processor clock.
 #include "compressor/base/file_system.h"
 
 #include <gtest/gtest.h>
@@ -10,64 +11,125 @@
 #include <string>
 
 #include "compressor/base/large_memory.h"
+#include "compressor/base/memory.h"
+#include "compressor/base/output_file.h"
 #include "compressor/base/progress.h"
 #include "temp_dir.h"
 
 namespace {
 
-using vrk::FileIdentity;
+std::wstring wide(const std::string& path) { return std::filesystem::u8path(path).wstring(); }
 
-bool exists(const std::string& path) {
-    return GetFileAttributesW(std::filesystem::u8path(path).wstring().c_str()) != INVALID_FILE_ATTRIBUTES;
+bool exists(const std::string& path) { return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string backslashed(std::string path) {
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return path;
 }
+
+// Swaps one standard handle for the length of a test.
+class SwappedHandle {
+  public:
+    SwappedHandle(DWORD which, HANDLE replacement) : which_(which), saved_(GetStdHandle(which)) {
+        SetStdHandle(which, replacement);
+    }
+    ~SwappedHandle() { SetStdHandle(which_, saved_); }
+
+  private:
+    DWORD which_;
+    HANDLE saved_;
+};
 
 TEST(WindowsFileSystem, OneFileUnderEverySpellingOfItsName) {
     TempDir dir;
     writeFile(dir.file("Data.bin"), {1, 2, 3});
     writeFile(dir.file("other.bin"), {1, 2, 3});
-    FileIdentity original;
-    ASSERT_TRUE(vrk::identifyPath(dir.file("Data.bin").c_str(), original));
-    EXPECT_TRUE(original.regular);
-
-    std::string backslashed = dir.file("DATA.BIN");
-    for (char& c : backslashed) c = c == '/' ? '\\' : c;
-    for (const std::string& spelling : {dir.file("data.bin"), backslashed, dir.path + "/./Data.bin"}) {
-        FileIdentity again;
-        ASSERT_TRUE(vrk::identifyPath(spelling.c_str(), again)) << spelling;
-        EXPECT_TRUE(vrk::sameFile(original, again)) << spelling;
+    const std::string original = dir.file("Data.bin");
+    for (const std::string& spelling :
+         {dir.file("data.bin"), backslashed(dir.file("DATA.BIN")), dir.path + "/./Data.bin"}) {
+        EXPECT_TRUE(vrk::isSameRegularFile(original.c_str(), spelling.c_str())) << spelling;
     }
-    FileIdentity other;
-    ASSERT_TRUE(vrk::identifyPath(dir.file("other.bin").c_str(), other));
-    EXPECT_FALSE(vrk::sameFile(original, other));
-
-    FileIdentity folder;
-    ASSERT_TRUE(vrk::identifyPath(dir.path.c_str(), folder));
-    EXPECT_FALSE(folder.regular);
-    FileIdentity missing;
-    EXPECT_FALSE(vrk::identifyPath(dir.file("missing").c_str(), missing));
+    EXPECT_FALSE(vrk::isSameRegularFile(original.c_str(), dir.file("other.bin").c_str()));
+    EXPECT_FALSE(vrk::isSameRegularFile(original.c_str(), dir.file("missing").c_str()));
+    EXPECT_FALSE(vrk::isSameRegularFile(dir.path.c_str(), dir.path.c_str()));  // a folder is never replaced
+    EXPECT_FALSE(vrk::isSameRegularFile("NUL", "NUL"));
 }
 
-TEST(WindowsFileSystem, StandardInputIsKnownWhenItIsAFile) {
+TEST(WindowsFileSystem, StandardStreamsAreKnownWhenTheyAreFiles) {
     TempDir dir;
     writeFile(dir.file("input"), {9});
-    HANDLE file = CreateFileW(std::filesystem::u8path(dir.file("input")).wstring().c_str(), GENERIC_READ,
-                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const std::string input = dir.file("input");
+    HANDLE file = CreateFileW(wide(input).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
     HANDLE none = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    HANDLE saved = GetStdHandle(STD_INPUT_HANDLE);
-    FileIdentity fromInput, fromNull, byName;
-    SetStdHandle(STD_INPUT_HANDLE, file);
-    const bool known = vrk::identifyStandardInput(fromInput);
-    SetStdHandle(STD_INPUT_HANDLE, none);
-    const bool nullKnown = vrk::identifyStandardInput(fromNull);
-    SetStdHandle(STD_INPUT_HANDLE, saved);
+    bool inputIsOutput, outputIsInput, nullIsInput;
+    {
+        SwappedHandle in(STD_INPUT_HANDLE, file);
+        inputIsOutput = vrk::isSameRegularFile(nullptr, input.c_str());
+    }
+    {
+        SwappedHandle out(STD_OUTPUT_HANDLE, file);
+        outputIsInput = vrk::isSameRegularFile(input.c_str(), nullptr);
+    }
+    {
+        SwappedHandle in(STD_INPUT_HANDLE, none);
+        nullIsInput = vrk::isSameRegularFile(nullptr, input.c_str());
+    }
     CloseHandle(file);
     CloseHandle(none);
+    EXPECT_TRUE(inputIsOutput);
+    EXPECT_TRUE(outputIsInput);
+    EXPECT_FALSE(nullIsInput);  // a device is never the output file
+}
 
-    ASSERT_TRUE(known);
-    ASSERT_TRUE(vrk::identifyPath(dir.file("input").c_str(), byName));
-    EXPECT_TRUE(vrk::sameFile(fromInput, byName));
-    EXPECT_FALSE(nullKnown);  // a device is never the output file
+TEST(WindowsFileSystem, TheTemporaryOutputCanBeRemovedWhileOpen) {
+    TempDir dir;
+    std::string name = backslashed(dir.file(".out.vrk-XXXXXX"));
+    FILE* out = vrk::createExclusive(&name[0], nullptr);
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(std::string::npos, name.find("XXXXXX"));
+    ASSERT_EQ(5u, fwrite("bytes", 1, 5, out));
+    vrk::removeFileQuietly(name.c_str());
+    fclose(out);
+    EXPECT_FALSE(exists(name));
+}
+
+// The output's life through the real layer: a finished output replaces its
+// target whole; an unfinished one leaves the old file and no temporary one.
+TEST(WindowsFileSystem, OutputsReplacedWholeOrNotAtAll) {
+    TempDir dir;
+    const std::string target =
+        backslashed(dir.file("\xce\xb4\xce\xbf\xce\xba\xce\xb9\xce\xbc\xce\xae \xe6\x97\xa5.vrk"));
+    FILE* first = vrk::openOutput(target.c_str());
+    ASSERT_NE(nullptr, first);
+    fputs("new", first);
+    vrk::closeOutput(first, target.c_str());
+    FILE* in = vrk::openInputFile(target.c_str());
+    ASSERT_NE(nullptr, in);
+    char got[8] = {};
+    EXPECT_EQ(3u, fread(got, 1, sizeof got, in));
+    fclose(in);
+    EXPECT_STREQ("new", got);
+
+    FILE* second = vrk::openOutput(target.c_str());
+    ASSERT_NE(nullptr, second);
+    fputs("unfinished", second);
+    fflush(second);
+    vrk::discardOutput();
+    fclose(second);
+    in = vrk::openInputFile(target.c_str());
+    ASSERT_NE(nullptr, in);
+    memset(got, 0, sizeof got);
+    EXPECT_EQ(3u, fread(got, 1, sizeof got, in));
+    fclose(in);
+    EXPECT_STREQ("new", got);
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(dir.path))) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(1u, entries) << "a temporary file was left behind";
 }
 
 TEST(WindowsFileSystem, RegularFileBytesOnlyForFiles) {
@@ -83,33 +145,22 @@ TEST(WindowsFileSystem, RegularFileBytesOnlyForFiles) {
     fclose(device);
 }
 
-TEST(WindowsFileSystem, AnOpenOutputCanBeRemovedAndGoesWhenClosed) {
+TEST(WindowsFileSystem, PathKinds) {
     TempDir dir;
-    const std::string path = dir.file("out.vrk");
-    FILE* out = vrk::createOutputFile(path.c_str());
-    ASSERT_NE(nullptr, out);
-    ASSERT_EQ(5u, fwrite("bytes", 1, 5, out));
-    EXPECT_TRUE(vrk::removeFile(path.c_str()));
-    fclose(out);
-    EXPECT_FALSE(exists(path));
-}
-
-TEST(WindowsFileSystem, NamesOutsideTheCodePage) {
-    TempDir dir;
-    const std::string path = dir.file("\xce\xb4\xce\xbf\xce\xba\xce\xb9\xce\xbc\xce\xae \xe6\x97\xa5\xe6\x9c\xac.tar");
-    FILE* out = vrk::createOutputFile(path.c_str());
-    ASSERT_NE(nullptr, out);
-    ASSERT_EQ(3u, fwrite("abc", 1, 3, out));
-    fclose(out);
-    EXPECT_TRUE(exists(path));
-    FILE* in = vrk::openInputFile(path.c_str());
-    ASSERT_NE(nullptr, in);
-    char got[4] = {};
-    EXPECT_EQ(3u, fread(got, 1, 4, in));
-    fclose(in);
-    EXPECT_STREQ("abc", got);
-    EXPECT_TRUE(vrk::removeFile(path.c_str()));
-    EXPECT_FALSE(exists(path));
+    writeFile(dir.file("file"), {1});
+    const struct {
+        std::string path;
+        vrk::PathKind kind;
+    } cases[] = {
+        {dir.file("file"), vrk::PathKind::Regular},  {dir.path, vrk::PathKind::Directory},
+        {dir.file("gone"), vrk::PathKind::Missing},  {"NUL", vrk::PathKind::Other},
+        {dir.file("con.txt"), vrk::PathKind::Other},
+    };
+    for (const auto& c : cases) {
+        vrk::PathFacts facts;
+        ASSERT_TRUE(vrk::inspectPath(c.path.c_str(), facts, true)) << c.path;
+        EXPECT_EQ(int(c.kind), int(facts.kind)) << c.path;
+    }
 }
 
 TEST(WindowsSystem, ProcessorClockSkipsTimeSpentWaiting) {
