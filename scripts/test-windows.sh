@@ -234,7 +234,7 @@ expect "[ \"\$(cat key.status 2>/dev/null)\" = 1 ]" "a key press did not end the
 # input stays, and no big.vrk appears.
 mkdir -p stop && head -c 40000000 /dev/urandom >stop/big && cp stop/big stop/big.copy
 on_console vrkstop "$WORK/stop" "" "'$TOOLS/vrk.exe' 3 big big.vrk"
-wait_until 120 "[ \"\$(size_of 'stop/.big.vrk-*')\" -gt 0 ] 2>/dev/null"
+wait_until 120 "[ \"\$(size_of 'stop/.big.vrk.vrk-*')\" -gt 0 ] 2>/dev/null"
 tmux -L "$socket" send-keys -t vrkstop C-c
 wait_until 30 "[ -s vrkstop.status ]"
 status=$(cat vrkstop.status 2>/dev/null)
