@@ -25,6 +25,10 @@ export WINEARCH=win64
 # Wine's own first start makes the prefix; later starts reuse it.
 wineboot --init >/dev/null 2>&1
 wineserver --wait
+# A wine server that quits when idle can race a program starting just then
+# ("recvmsg: Connection reset by peer"): keep one running until the end.
+wineserver -p
+trap 'wineserver -k 2>/dev/null' EXIT
 
 failures=0
 checks=0
