@@ -29,6 +29,9 @@ wineserver --wait
 # ("recvmsg: Connection reset by peer"): keep one running until the end.
 wineserver -p
 trap 'wineserver -k 2>/dev/null' EXIT
+# Wine's own services start with the first program and live as long as the
+# server: started here, they hold no pipe that ctest waits on to close.
+wineboot </dev/null >/dev/null 2>&1
 
 failures=0
 checks=0
