@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs the named Debian packages that are missing, without the packages
-# they merely recommend. Needs root (or sudo) only when something is missing.
-# Usage: install-missing.sh package...
+# they merely recommend unless asked. Needs root (or sudo) only when
+# something is missing.
+# Usage: install-missing.sh [--with-recommends] package...
 set -euo pipefail
+recommends=--no-install-recommends
+if [ "${1:-}" = --with-recommends ]; then
+    recommends=
+    shift
+fi
 missing=()
 for pkg in "$@"; do
     dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
@@ -12,4 +18,4 @@ echo "installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $recommends "${missing[@]}" >/dev/null
