@@ -86,7 +86,6 @@ struct ContextModel {
     int32_t classOffset;
 
     // Fixed tables.
-    uint8_t NodeNext[NodeCount][2];
     uint8_t ControlTable[256];
     uint16_t ClassTable[256];
     uint32_t ReciprocalTable[4096];

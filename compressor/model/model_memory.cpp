@@ -4,7 +4,6 @@
 #include "compressor/base/memory.h"
 #include "compressor/model/bit_counter.h"
 #include "compressor/model/context_model.h"
-#include "compressor/model/node_tree.h"
 
 namespace vrk {
 
@@ -66,7 +65,6 @@ void initModel(int level) {
     ContextModel& m = model;
     const bool repeatRun = allocatedLevel >= 0;
     allocateLevelMemory(m, level);
-    buildNodeNext(m.NodeNext);
     for (int x = 0; x < 256; ++x) {
         m.ClassTable[x] = uint16_t(textClass(x) * 9216);
         m.ControlTable[x] = (x < 32 && x != 9 && x != 10 && x != 13) ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "compressor/model/byte_step.h"
 #include "compressor/model/context_addressing.h"
 #include "compressor/model/context_model.h"
+#include "compressor/model/node_tree.h"
 
 namespace {
 
@@ -38,16 +39,18 @@ TEST(ModelMemory, SizesFollowTheLevel) {
     EXPECT_EQ(vrk::matchTableEntries(7), 1u << 25);
 }
 
-TEST_F(ModelTest, NodeSuccessors) {
-    EXPECT_EQ(model.NodeNext[0][0], 1);
-    EXPECT_EQ(model.NodeNext[0][1], 2);
-    EXPECT_EQ(model.NodeNext[14][0], 225);
-    EXPECT_EQ(model.NodeNext[14][1], 240);
-    EXPECT_EQ(model.NodeNext[15][0], 16);
-    EXPECT_EQ(model.NodeNext[15][1], 17);
+TEST(NodeTree, NodeSuccessors) {
+    uint8_t nodeNext[vrk::NodeCount][2];
+    vrk::buildNodeNext(nodeNext);
+    EXPECT_EQ(nodeNext[0][0], 1);
+    EXPECT_EQ(nodeNext[0][1], 2);
+    EXPECT_EQ(nodeNext[14][0], 225);
+    EXPECT_EQ(nodeNext[14][1], 240);
+    EXPECT_EQ(nodeNext[15][0], 16);
+    EXPECT_EQ(nodeNext[15][1], 17);
     for (int node : {22, 29, 247, 254}) {
-        EXPECT_EQ(model.NodeNext[node][0], 0) << node;
-        EXPECT_EQ(model.NodeNext[node][1], 0) << node;
+        EXPECT_EQ(nodeNext[node][0], 0) << node;
+        EXPECT_EQ(nodeNext[node][1], 0) << node;
     }
     // Every byte value walks eight distinct nodes back to the root, and all
     // 255 nodes are reached.
@@ -58,7 +61,7 @@ TEST_F(ModelTest, NodeSuccessors) {
             seen[node] = 1;
             // The byte step computes the same node from the bits known so far.
             EXPECT_EQ(vrk::nodeOf(uint32_t(byte) >> (i + 1), 7 - i), uint32_t(node)) << byte << " bit " << i;
-            node = model.NodeNext[node][(byte >> i) & 1];
+            node = nodeNext[node][(byte >> i) & 1];
         }
         EXPECT_EQ(node, 0);
     }
