@@ -16,26 +16,30 @@ inline uint32_t counterProb5(const BitCounter& c) { return (uint32_t(c.sum) * mo
 inline uint32_t counterProb12(const BitCounter& c) { return (uint32_t(c.sum) * model.ReciprocalTable[c.total]) >> 11; }
 
 // A bit weighs 4 against a start of 9; at the limit both fields halve.
-inline void updateCounter(BitCounter& c, int bit) {
-    if (c.total == CounterLimit) {
-        uint32_t x = uint32_t(c.sum) + 4 * uint32_t(bit);
-        c.sum = uint16_t(x - (x >> 1));
-        c.total = CounterHalved;
+// Worked on as one word, total above sum, and returned so the probability
+// is taken from it rather than read back from the fields just stored.
+inline uint32_t updateCounter(BitCounter& c, int bit) {
+    uint32_t word = uint32_t(c.sum) | uint32_t(c.total) << 16;
+    if (word >= uint32_t(CounterLimit) << 16) {
+        const uint32_t x = (word & 0xFFFF) + 4 * uint32_t(bit);
+        word = (x - (x >> 1)) | uint32_t(CounterHalved) << 16;
     } else {
-        c.sum = uint16_t(c.sum + 4 * bit);
-        c.total = uint16_t(c.total + 4);
+        word += 4 * uint32_t(bit) + (4u << 16);
     }
+    c.sum = uint16_t(word);
+    c.total = uint16_t(word >> 16);
+    return word;
 }
 
 // A counter learns the bit and its kept probability follows.
 inline void learnStage1(ContextModel& m, uint32_t index, int bit) {
-    updateCounter(m.Stage1Table[index], bit);
-    m.Stage1Prob5[index] = uint8_t(counterProb5(m.Stage1Table[index]));
+    const uint32_t word = updateCounter(m.Stage1Table[index], bit);
+    m.Stage1Prob5[index] = uint8_t(((word & 0xFFFF) * m.ReciprocalTable[word >> 16]) >> 18);
 }
 
 inline void learnStage2(ContextModel& m, uint32_t index, int bit) {
-    updateCounter(m.Stage2Table[index], bit);
-    m.Stage2Prob12[index] = uint16_t(counterProb12(m.Stage2Table[index]));
+    const uint32_t word = updateCounter(m.Stage2Table[index], bit);
+    m.Stage2Prob12[index] = uint16_t(((word & 0xFFFF) * m.ReciprocalTable[word >> 16]) >> 11);
 }
 
 }  // namespace vrk

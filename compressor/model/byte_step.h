@@ -12,6 +12,14 @@
 #include "compressor/model/state_table.h"
 #include "compressor/model/text_detector.h"
 
+// The bit loop's helpers must melt into it: called, they would pass the
+// byte's rows through memory.
+#if defined(__GNUC__)
+#define VRK_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define VRK_HOT_INLINE inline
+#endif
+
 namespace vrk {
 
 // GCC 12 silently drops some __builtin_prefetch calls once several are
@@ -151,39 +159,26 @@ inline uint32_t nodeOf(uint32_t prefix, int known) {
     return 15 * ((prefix >> low) + 1) + (1u << low) - 1 + (prefix & ((1u << low) - 1));
 }
 
-// BitCoder::knowsByte: the byte is known before its bits are coded (the
-// compressing side), and the caller fetches its slots ahead (LookAhead);
-// otherwise the next byte's slots are fetched as soon as this one is decoded.
-template <class BitCoder>
-inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
+// The rows and cells the nodes of one byte use.
+struct ByteSlots {
+    uint8_t* cells4;
+    uint8_t* cells6;
+    uint8_t* order2;
+    uint8_t* order1;
+    uint8_t* sparse2;
+    uint8_t* sparse3;
+    uint8_t* sparse4;
+    uint8_t checkByte;
+    int32_t classOffset;
+};
+
+// The eight bits of a byte. MatchAtStart: whether a match holds as the byte
+// begins; without one none can start before the next byte, so that version
+// carries no match state and no test on it at each bit.
+template <bool MatchAtStart, class BitCoder>
+VRK_HOT_INLINE uint32_t codeBits(BitCoder& coder, uint32_t byte, const ByteSlots& b, MatchState& match,
+                                 uint32_t last4) {
     ContextModel& m = model;
-    const uint32_t last4 = m.last4;
-    ByteHashes after{};
-    if constexpr (BitCoder::knowsByte) {
-        after = hashesAfter(m, byte);
-    }
-    const uint8_t checkByte = uint8_t(last4);
-    uint8_t* const cells4 = m.hashTable + 2 * hashBase4(m.hash4, m.hashShift);
-    uint8_t* const cells6 = m.hashTable + 2 * hashBase6(m.hash6, m.hashShift);
-    uint8_t* const order2 = directRow(m.Order2Table, last4 & 0xFFFF);
-    uint8_t* const order1 = directRow(m.Order1Table, last4 & 0xFF);
-    uint8_t* const sparse2 = directRow(m.Sparse2Table, (last4 >> 8) & 0xFF);
-    uint8_t* const sparse3 = directRow(m.Sparse3Table, (last4 >> 16) & 0xFF);
-    uint8_t* const sparse4 = directRow(m.Sparse4Table, last4 >> 24);
-    const int32_t classOffset = m.classOffset;
-
-    MatchState match{m.matchPtr, m.matchLen, m.matchFar, m.matchByte};
-    matchByteStart(m, match, m.matchHash);
-    if constexpr (!BitCoder::knowsByte) {
-        // A match predicts this byte and the one after it: fetch what that
-        // one will use a whole byte early.
-        if (match.ptr >= 0) {
-            const uint32_t predicted = match.expected;
-            prefetchUsedSlots(m, hashesAfter(m, predicted), (last4 << 8) | predicted,
-                              m.ring[uint32_t(match.ptr) & m.ringMask]);
-        }
-    }
-
     uint32_t decoded = 0;
     // Unrolled: each bit's shift, its first node and the decoder's last-bit
     // fetch become constants.
@@ -195,59 +190,99 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
         const uint32_t node = BitCoder::knowsByte ? nodeOf(byte >> (i + 1), 7 - i) : nodeOf(decoded, 7 - i);
         // Check step: a hashed cell whose check byte is not the last byte
         // belongs to another context and starts afresh.
-        uint8_t* const cell4 = cells4 + 2 * node;
-        uint8_t* const cell6 = cells6 + 2 * node;
-        const uint8_t s2 = order2[node];
-        bool advance6 = true;
+        uint8_t* const cell4 = b.cells4 + 2 * node;
+        uint8_t* const cell6 = b.cells6 + 2 * node;
+        const uint8_t s2 = b.order2[node];
+        // The order-6 state that learns the bit; when order 4 was not
+        // confirmed nothing of order 6 was used, and a spare byte takes it.
+        uint8_t* learn6 = cell6;
         uint32_t stage1;
-        if (cell4[1] != checkByte) {
+        if (cell4[1] != b.checkByte) {
             cell4[0] = 0;
-            cell4[1] = checkByte;
-            advance6 = false;
+            cell4[1] = b.checkByte;
+            learn6 = &m.spareState;
             stage1 = Stage1Part1 + StateTable[s2].prob6;
-        } else if (cell6[1] != checkByte) {
+        } else if (cell6[1] != b.checkByte) {
             cell6[0] = 0;
-            cell6[1] = checkByte;
+            cell6[1] = b.checkByte;
             stage1 = Stage1Part2 + StateTable[cell4[0]].prob6 * 64 + StateTable[s2].prob6;
         } else {
             stage1 = StateTable[cell6[0]].prob5 * 1024 + StateTable[cell4[0]].prob5 * 32 + StateTable[s2].prob6 / 2;
         }
 
-        const bool matchActive = match.ptr >= 0;
+        const bool matchActive = MatchAtStart && match.ptr >= 0;
         uint32_t context;
         if (matchActive) {
             context = matchContext(match);
         } else {
-            int32_t pooled = 2 * StateTable[order1[node]].counts + StateTable[sparse2[node]].counts +
-                             StateTable[sparse3[node]].counts + StateTable[sparse4[node]].counts;
+            int32_t pooled = 2 * StateTable[b.order1[node]].counts + StateTable[b.sparse2[node]].counts +
+                             StateTable[b.sparse3[node]].counts + StateTable[b.sparse4[node]].counts;
             context = m.CountRatioTable[pooled];
         }
         // The second-stage row is known before stage 1's answer picks the
         // counter in it: fetch it meanwhile.
-        const uint32_t stage2Row = context * 32 + uint32_t(classOffset);
+        const uint32_t stage2Row = context * 32 + uint32_t(b.classOffset);
         prefetchSlot(&m.Stage2Prob12[stage2Row]);
-        prefetchSlot(&m.Stage2Table[stage2Row]);
-        prefetchSlot(&m.Stage2Table[stage2Row + 31]);
         const uint32_t stage2 = stage2Row + m.Stage1Prob5[stage1];
         const uint32_t p = m.Stage2Prob12[stage2];
 
         const int bit = coder.codeBit(int((byte >> i) & 1), p);
 
+        const uint8_t* const advance = NextStateTable[bit];
         if (matchActive) {
             matchBitUpdate(match, bit);
         } else {
-            order1[node] = nextState(order1[node], bit);
-            sparse2[node] = nextState(sparse2[node], bit);
-            sparse3[node] = nextState(sparse3[node], bit);
-            sparse4[node] = nextState(sparse4[node], bit);
+            b.order1[node] = advance[b.order1[node]];
+            b.sparse2[node] = advance[b.sparse2[node]];
+            b.sparse3[node] = advance[b.sparse3[node]];
+            b.sparse4[node] = advance[b.sparse4[node]];
         }
-        order2[node] = nextState(s2, bit);
-        cell4[0] = nextState(cell4[0], bit);
+        b.order2[node] = advance[s2];
+        cell4[0] = advance[cell4[0]];
         // When both contexts share a cell it is advanced twice.
-        if (advance6) cell6[0] = nextState(cell6[0], bit);
+        *learn6 = advance[*learn6];
         learnStage1(m, stage1, bit);
         learnStage2(m, stage2, bit);
-        decoded = decoded * 2 + uint32_t(bit);
+        if constexpr (!BitCoder::knowsByte) decoded = decoded * 2 + uint32_t(bit);
+    }
+    return BitCoder::knowsByte ? byte : decoded;
+}
+
+// BitCoder::knowsByte: the byte is known before its bits are coded (the
+// compressing side), and the caller fetches its slots ahead (LookAhead);
+// otherwise the next byte's slots are fetched as soon as this one is decoded.
+template <class BitCoder>
+inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
+    ContextModel& m = model;
+    const uint32_t last4 = m.last4;
+    ByteHashes after{};
+    if constexpr (BitCoder::knowsByte) {
+        after = hashesAfter(m, byte);
+    }
+    const ByteSlots slots{m.hashTable + 2 * hashBase4(m.hash4, m.hashShift),
+                          m.hashTable + 2 * hashBase6(m.hash6, m.hashShift),
+                          directRow(m.Order2Table, last4 & 0xFFFF),
+                          directRow(m.Order1Table, last4 & 0xFF),
+                          directRow(m.Sparse2Table, (last4 >> 8) & 0xFF),
+                          directRow(m.Sparse3Table, (last4 >> 16) & 0xFF),
+                          directRow(m.Sparse4Table, last4 >> 24),
+                          uint8_t(last4),
+                          m.classOffset};
+
+    MatchState match{m.matchPtr, m.matchLen, m.matchFar, m.matchByte};
+    matchByteStart(m, match, m.matchHash);
+    uint32_t decoded;
+    if (match.ptr >= 0) {
+        if constexpr (!BitCoder::knowsByte) {
+            // A match predicts this byte and the one after it: fetch what
+            // that one will use a whole byte early.
+            const uint32_t predicted = match.expected;
+            prefetchUsedSlots(m, hashesAfter(m, predicted), (last4 << 8) | predicted,
+                              m.ring[uint32_t(match.ptr) & m.ringMask]);
+        }
+        decoded = codeBits<true>(coder, byte, slots, match, last4);
+    } else {
+        decoded = codeBits<false>(coder, byte, slots, match, last4);
     }
 
     m.ring[m.position & m.ringMask] = uint8_t(decoded);

@@ -84,6 +84,7 @@ struct ContextModel {
     uint32_t matchByte;
     int32_t textScore;
     int32_t classOffset;
+    uint8_t spareState;  // learns in place of an unused order-6 state
 
     // Fixed tables.
     uint8_t ControlTable[256];

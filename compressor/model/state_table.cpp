@@ -5,6 +5,7 @@
 namespace vrk {
 
 StateEntry StateTable[256];
+uint8_t NextStateTable[2][256];
 
 namespace {
 
@@ -44,6 +45,10 @@ void buildStateTable(uint8_t* scratchMap) {
     memset(StateTable, 0, sizeof StateTable);
     StateBuilder builder{scratchMap, 0};
     builder.make(0, 0);
+    for (int k = 0; k < 256; ++k) {
+        NextStateTable[0][k] = StateTable[k].next0;
+        NextStateTable[1][k] = StateTable[k].next1;
+    }
 }
 
 }  // namespace vrk

@@ -19,11 +19,14 @@ struct StateEntry {
 };
 
 extern StateEntry StateTable[256];
+// The successors again, one row per bit: with the bit's row at hand, each
+// state a bit advances is one load.
+extern uint8_t NextStateTable[2][256];
 
 // scratchMap: 4096 bytes set to 255, indexed by ones * 64 + zeros; the
 // builder leaves each pair's state number there.
 void buildStateTable(uint8_t* scratchMap);
 
-inline uint8_t nextState(uint8_t state, int bit) { return (&StateTable[state].next0)[bit]; }
+inline uint8_t nextState(uint8_t state, int bit) { return NextStateTable[bit][state]; }
 
 }  // namespace vrk
