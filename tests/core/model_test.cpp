@@ -82,6 +82,31 @@ TEST_F(ModelTest, FirstBitOfAnyInput) {
     }
 }
 
+TEST_F(ModelTest, CountRatioTableIsTheQuotient) {
+    for (int j = 0; j < 512; ++j) {
+        for (int i = 0; i < 512; ++i) {
+            ASSERT_EQ(model.CountRatioTable[i + 512 * j], uint8_t(((i + 1) * 32) / (j + 2))) << i << "/" << j;
+        }
+    }
+}
+
+TEST_F(ModelTest, LearntProbabilityMatchesTheCounter) {
+    // Totals along a counter's life, the halving point included; sums from
+    // none to all of it.
+    for (uint16_t total : {9, 13, 401, 2049, 4089, 4093}) {
+        for (uint16_t sum : {uint16_t(1), uint16_t(total / 2), uint16_t(total - 1)}) {
+            for (int bit = 0; bit < 2; ++bit) {
+                model.Stage1Table[0] = vrk::BitCounter{sum, total};
+                model.Stage2Table[0] = vrk::BitCounter{sum, total};
+                vrk::learnStage1(model, 0, bit);
+                vrk::learnStage2(model, 0, bit);
+                EXPECT_EQ(model.Stage1Prob5[0], vrk::counterProb5(model.Stage1Table[0])) << sum << "/" << total;
+                EXPECT_EQ(model.Stage2Prob12[0], vrk::counterProb12(model.Stage2Table[0])) << sum << "/" << total;
+            }
+        }
+    }
+}
+
 TEST_F(ModelTest, CounterHalvesAtItsLimit) {
     struct Case {
         uint16_t sum;
