@@ -182,18 +182,89 @@ int32_t rowCost(const uint8_t* d, int w) {
     return cost;
 }
 
-int findRowWidth(const uint8_t* data) {
-    FilterState& st = filterState;
-    if (st.lastRowWidth != 0 && rowWidthHolds(data, st.lastRowWidth)) return st.lastRowWidth;
+namespace {
+
+constexpr int RowSamples = RowSampleLast / RowSampleStep + 1;
+constexpr int MaxRowStride = ((3 * MaxRowWidth + 3) / 4) * 4;
+constexpr int PhaseRunLength = (RowSampleLast + MaxRowStride) / RowSampleStep + 1;
+
+// The row search compares d[i] - d[i + 3] at the samples i = 25n with the
+// same difference one row stride r further on. Split by i mod 25, the
+// differences a stride compares lie in one contiguous run, so each of the
+// 6801 widths costs one pass of vector arithmetic instead of 1779 scattered
+// reads; the sums are the same integers.
+struct RowSearchWork {
+    alignas(16) int16_t sampled[RowSamples + 8];
+    alignas(16) int16_t byPhase[RowSampleStep][PhaseRunLength + 8];
+};
+
+RowSearchWork rowSearchWork;
+
+void prepareRowSearch(RowSearchWork& work, const uint8_t* d) {
+    for (int n = 0; n < RowSamples; ++n) {
+        const int i = RowSampleStep * n;
+        work.sampled[n] = int16_t(d[i] - d[i + 3]);
+    }
+    for (int k = 0; k < RowSampleStep; ++k) {
+        const int runLength = (RowSampleLast + MaxRowStride - k) / RowSampleStep + 1;
+        for (int m = 0; m < runLength; ++m) {
+            const int j = k + RowSampleStep * m;
+            work.byPhase[k][m] = int16_t(d[j] - d[j + 3]);
+        }
+    }
+}
+
+int32_t preparedRowCost(const RowSearchWork& work, int r) {
+    const int16_t* a = work.sampled;
+    const int16_t* b = work.byPhase[r % RowSampleStep] + r / RowSampleStep;
+    int32_t cost = 0;
+    int n = 0;
+#ifdef __SSE2__
+    // Differences stay within +-510, so 16-bit lanes hold them; pairs of
+    // lanes are summed into 32 bits before they can overflow.
+    __m128i sums = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    for (; n + 8 <= RowSamples; n += 8) {
+        const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(a + n));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + n));
+        const __m128i diff = _mm_sub_epi16(x, y);
+        const __m128i magnitude = _mm_max_epi16(diff, _mm_sub_epi16(_mm_setzero_si128(), diff));
+        sums = _mm_add_epi32(sums, _mm_madd_epi16(magnitude, ones));
+    }
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
+    cost = _mm_cvtsi128_si32(sums);
+#endif
+    for (; n < RowSamples; ++n) cost += std::abs(a[n] - b[n]);
+    return cost;
+}
+
+}  // namespace
+
+int scanRowWidths(const uint8_t* data) {
+    RowSearchWork& work = rowSearchWork;
+    prepareRowSearch(work, data);
     int bestWidth = 0;
     int32_t bestCost = INT32_MAX;
+    int lastStride = -1;
+    int32_t cost = 0;
     for (int w = MinRowWidth; w <= MaxRowWidth; ++w) {
-        const int32_t cost = rowCost(data, w);
+        // Neighbouring widths often share a stride, and so their cost.
+        const int r = rowStride(w);
+        if (r != lastStride) cost = preparedRowCost(work, r);
+        lastStride = r;
         if (cost <= bestCost) {  // ties go to the wider row
             bestCost = cost;
             bestWidth = w;
         }
     }
+    return bestWidth;
+}
+
+int findRowWidth(const uint8_t* data) {
+    FilterState& st = filterState;
+    if (st.lastRowWidth != 0 && rowWidthHolds(data, st.lastRowWidth)) return st.lastRowWidth;
+    const int bestWidth = scanRowWidths(data);
     if (!rowWidthHolds(data, bestWidth)) return 0;
     st.lastRowWidth = bestWidth;
     return bestWidth;

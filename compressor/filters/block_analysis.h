@@ -31,6 +31,9 @@ bool pixelsLookSmooth(const uint8_t* block, int n, int phase);
 
 // How badly rows of w pixels predict each other (sampled).
 int32_t rowCost(const uint8_t* data, int w);
+// The width 200..7000 whose rows predict each other best by rowCost (ties
+// to the wider), over a 65536-byte block.
+int scanRowWidths(const uint8_t* data);
 // Row width 200..7000 of a 65536-byte image block from its pixel phase,
 // or 0; reuses and keeps filterState.lastRowWidth.
 int findRowWidth(const uint8_t* data);

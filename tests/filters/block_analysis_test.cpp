@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -201,6 +202,37 @@ TEST(BlockAnalysis, ShortLastBlockNeverUsesRowPrediction) {
     Bytes buffer = streamBuffer(input.data() + BlockSize, 20000);
     analyse(buffer, 20000);
     EXPECT_EQ(filterState.lastRowWidth, 437);
+}
+
+TEST(RowWidth, ScanAgreesWithTheCostOfEveryWidth) {
+    struct Case {
+        const char* what;
+        Bytes block;
+    };
+    Bytes flat(BlockSize + 64, 77);
+    Bytes ramp(BlockSize + 64);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = uint8_t(i * 7 + (i >> 9));
+    const Case cases[] = {
+        {"500 wide", filtertest::syntheticImage(500, 50, 0, 10)},
+        {"333 wide", filtertest::syntheticImage(333, 70, 0, 12)},
+        {"6999 wide", filtertest::syntheticImage(6999, 4, 0, 13)},
+        {"noise", filtertest::randomBytes(BlockSize + 64, 14)},
+        {"flat: every width ties", flat},
+        {"ramp", ramp},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GE(c.block.size(), size_t(BlockSize)) << c.what;
+        int expected = 0;
+        int32_t best = INT32_MAX;
+        for (int w = 200; w <= 7000; ++w) {
+            const int32_t cost = rowCost(c.block.data(), w);
+            if (cost <= best) {
+                best = cost;
+                expected = w;
+            }
+        }
+        EXPECT_EQ(scanRowWidths(c.block.data()), expected) << c.what;
+    }
 }
 
 TEST(RowWidth, SearchesOnlyWhenTheRememberedWidthFails) {
