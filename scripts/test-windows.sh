@@ -226,6 +226,14 @@ wait_until() {
     done
     return 1
 }
+# Presses Ctrl-C in a window once a file matching the pattern has grown,
+# then leaves the program's exit status in $status.
+ctrl_c_once_written() {  # name pattern
+    wait_until 120 "[ \"\$(size_of '$2')\" -gt 0 ] 2>/dev/null"
+    tmux -L "$socket" send-keys -t "$1" C-c
+    wait_until 30 "[ -s $1.status ]"
+    status=$(cat "$1.status" 2>/dev/null)
+}
 
 # The error ending after a missing tool waits for a key on a console.
 on_console key "$WORK/missing" "" "'$TOOLS/TarVRK.exe' item"
@@ -241,10 +249,7 @@ expect "[ \"\$(cat key.status 2>/dev/null)\" = 1 ]" "a key press did not end the
 # input stays, and no big.vrk appears.
 mkdir -p stop && head -c 40000000 /dev/urandom >stop/big && cp stop/big stop/big.copy
 on_console vrkstop "$WORK/stop" "" "'$TOOLS/vrk.exe' 3 big big.vrk"
-wait_until 120 "[ \"\$(size_of 'stop/.big.vrk.vrk-*')\" -gt 0 ] 2>/dev/null"
-tmux -L "$socket" send-keys -t vrkstop C-c
-wait_until 30 "[ -s vrkstop.status ]"
-status=$(cat vrkstop.status 2>/dev/null)
+ctrl_c_once_written vrkstop 'stop/.big.vrk.vrk-*'
 expect "[ -n '$status' ] && [ '$status' != 0 ] && [ \"\$(ls -A stop | tr '\n' ' ')\" = 'big big.copy ' ] && cmp -s stop/big stop/big.copy" \
     "Ctrl-C left vrk.exe's output behind or ended with status '$status'"
 
@@ -252,10 +257,7 @@ expect "[ -n '$status' ] && [ '$status' != 0 ] && [ \"\$(ls -A stop | tr '\n' ' 
 # archive appears and the private folder is named.
 rm -f stop/big.copy
 on_console tarstop "$WORK/stop" "$vrk_only;$seven" "'$TOOLS/TarVRK.exe' big"
-wait_until 120 "[ \"\$(size_of 'stop/.big.tvrk-*/.big.tvrk.vrk-*')\" -gt 0 ] 2>/dev/null"
-tmux -L "$socket" send-keys -t tarstop C-c
-wait_until 30 "[ -s tarstop.status ]"
-status=$(cat tarstop.status 2>/dev/null)
+ctrl_c_once_written tarstop 'stop/.big.tvrk-*/.big.tvrk.vrk-*'
 expect "[ '$status' = 130 ] && screen_of tarstop | grep -q 'Stopped on request' && [ ! -e stop/big.tvrk ] && [ -z \"\$(size_of 'stop/.big.tvrk-*/*.vrk-*')\" ] && [ -z \"\$(size_of 'stop/.big.tvrk-*/big.tvrk')\" ]" \
     "Ctrl-C during TarVRK.exe (status '$status')"
 tmux -L "$socket" kill-server 2>/dev/null

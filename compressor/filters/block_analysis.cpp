@@ -189,22 +189,18 @@ constexpr int MaxRowStride = ((3 * MaxRowWidth + 3) / 4) * 4;
 constexpr int PhaseRunLength = (RowSampleLast + MaxRowStride) / RowSampleStep + 1;
 
 // The row search compares d[i] - d[i + 3] at the samples i = 25n with the
-// same difference one row stride r further on. Split by i mod 25, the
-// differences a stride compares lie in one contiguous run, so each of the
-// 6801 widths costs one pass of vector arithmetic instead of 1779 scattered
+// same difference one row stride r further on. Split by j mod 25, the
+// differences d[j] - d[j + 3] a stride compares lie in one contiguous run
+// (the samples themselves are the start of phase 0), so each of the 6801
+// widths costs one pass of vector arithmetic instead of 1779 scattered
 // reads; the sums are the same integers.
 struct RowSearchWork {
-    alignas(16) int16_t sampled[RowSamples + 8];
     alignas(16) int16_t byPhase[RowSampleStep][PhaseRunLength + 8];
 };
 
 RowSearchWork rowSearchWork;
 
 void prepareRowSearch(RowSearchWork& work, const uint8_t* d) {
-    for (int n = 0; n < RowSamples; ++n) {
-        const int i = RowSampleStep * n;
-        work.sampled[n] = int16_t(d[i] - d[i + 3]);
-    }
     for (int k = 0; k < RowSampleStep; ++k) {
         const int runLength = (RowSampleLast + MaxRowStride - k) / RowSampleStep + 1;
         for (int m = 0; m < runLength; ++m) {
@@ -215,7 +211,7 @@ void prepareRowSearch(RowSearchWork& work, const uint8_t* d) {
 }
 
 int32_t preparedRowCost(const RowSearchWork& work, int r) {
-    const int16_t* a = work.sampled;
+    const int16_t* a = work.byPhase[0];
     const int16_t* b = work.byPhase[r % RowSampleStep] + r / RowSampleStep;
     int32_t cost = 0;
     int n = 0;

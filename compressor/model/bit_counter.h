@@ -9,17 +9,27 @@ namespace vrk {
 constexpr uint16_t CounterLimit = 4093;
 constexpr uint16_t CounterHalved = 2049;
 
+// A counter as one word: total above sum.
+inline uint32_t counterWord(const BitCounter& c) { return uint32_t(c.sum) | uint32_t(c.total) << 16; }
+
+// sum / total, scaled down by `shift` from 2^23.
+inline uint32_t wordProb(uint32_t word, int shift) {
+    return ((word & 0xFFFF) * model.ReciprocalTable[word >> 16]) >> shift;
+}
+
 // 5-bit probability of a 1: index into the second stage.
-inline uint32_t counterProb5(const BitCounter& c) { return (uint32_t(c.sum) * model.ReciprocalTable[c.total]) >> 18; }
+constexpr int Prob5Shift = 18;
+inline uint32_t counterProb5(const BitCounter& c) { return wordProb(counterWord(c), Prob5Shift); }
 
 // 12-bit probability of a 1 for the coder, 1..4095 for every reachable counter.
-inline uint32_t counterProb12(const BitCounter& c) { return (uint32_t(c.sum) * model.ReciprocalTable[c.total]) >> 11; }
+constexpr int Prob12Shift = 11;
+inline uint32_t counterProb12(const BitCounter& c) { return wordProb(counterWord(c), Prob12Shift); }
 
 // A bit weighs 4 against a start of 9; at the limit both fields halve.
-// Worked on as one word, total above sum, and returned so the probability
-// is taken from it rather than read back from the fields just stored.
+// The new word is returned so the probability is taken from it rather than
+// read back from the fields just stored.
 inline uint32_t updateCounter(BitCounter& c, int bit) {
-    uint32_t word = uint32_t(c.sum) | uint32_t(c.total) << 16;
+    uint32_t word = counterWord(c);
     if (word >= uint32_t(CounterLimit) << 16) {
         const uint32_t x = (word & 0xFFFF) + 4 * uint32_t(bit);
         word = (x - (x >> 1)) | uint32_t(CounterHalved) << 16;
@@ -33,13 +43,11 @@ inline uint32_t updateCounter(BitCounter& c, int bit) {
 
 // A counter learns the bit and its kept probability follows.
 inline void learnStage1(ContextModel& m, uint32_t index, int bit) {
-    const uint32_t word = updateCounter(m.Stage1Table[index], bit);
-    m.Stage1Prob5[index] = uint8_t(((word & 0xFFFF) * m.ReciprocalTable[word >> 16]) >> 18);
+    m.Stage1Prob5[index] = uint8_t(wordProb(updateCounter(m.Stage1Table[index], bit), Prob5Shift));
 }
 
 inline void learnStage2(ContextModel& m, uint32_t index, int bit) {
-    const uint32_t word = updateCounter(m.Stage2Table[index], bit);
-    m.Stage2Prob12[index] = uint16_t(((word & 0xFFFF) * m.ReciprocalTable[word >> 16]) >> 11);
+    m.Stage2Prob12[index] = uint16_t(wordProb(updateCounter(m.Stage2Table[index], bit), Prob12Shift));
 }
 
 }  // namespace vrk

@@ -15,6 +15,7 @@
 #include "compressor/base/output_file.h"
 #include "compressor/base/progress.h"
 #include "temp_dir.h"
+#include "tests/windows/swapped_handle.h"
 
 namespace {
 
@@ -26,19 +27,6 @@ std::string backslashed(std::string path) {
     for (char& c : path) c = c == '/' ? '\\' : c;
     return path;
 }
-
-// Swaps one standard handle for the length of a test.
-class SwappedHandle {
-  public:
-    SwappedHandle(DWORD which, HANDLE replacement) : which_(which), saved_(GetStdHandle(which)) {
-        SetStdHandle(which, replacement);
-    }
-    ~SwappedHandle() { SetStdHandle(which_, saved_); }
-
-  private:
-    DWORD which_;
-    HANDLE saved_;
-};
 
 TEST(WindowsFileSystem, OneFileUnderEverySpellingOfItsName) {
     TempDir dir;

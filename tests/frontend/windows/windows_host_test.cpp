@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/windows/swapped_handle.h"
+
 namespace tarvrk {
 namespace {
 
@@ -184,19 +186,6 @@ TEST(WindowsProcess, StartedByFullPathInTheFolderAskedFor) {
     EXPECT_EQ(-1, startAndWait({"where"}, box.path("nowhere")));
     EXPECT_EQ(0, stopStatus());
 }
-
-// Swaps one standard handle for the length of a test.
-class SwappedHandle {
-  public:
-    SwappedHandle(DWORD which, HANDLE replacement) : which_(which), saved_(GetStdHandle(which)) {
-        SetStdHandle(which, replacement);
-    }
-    ~SwappedHandle() { SetStdHandle(which_, saved_); }
-
-  private:
-    DWORD which_;
-    HANDLE saved_;
-};
 
 // Without a console on our input a question must not read our input: the
 // child reads an empty one.
