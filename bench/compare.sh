@@ -43,19 +43,25 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Runs a command $runs times; prints the least processor seconds (user +
-# system, from the shell's own millisecond accounting of the child) and the
-# peak resident KiB of that run.
+# system, from the shell's own millisecond accounting of the child), the
+# peak resident KiB and the system seconds of that run. (System time is
+# mostly the kernel clearing fresh pages: the model's tables are touched
+# whole even by a small input.)
 TIMEFORMAT='%3U %3S'
 measure() {
-    local best="" kib=0 i cpu mem
+    local best="" kib=0 sys=0 i cpu mem
     for ((i = 0; i < runs; i++)); do
         { time /usr/bin/time -f "%M" -o "$work/mem" "$@" >/dev/null 2>&1; } 2>"$work/time" ||
             { echo "failed: $*" >&2; exit 1; }
         cpu=$(awk '{ printf "%.3f", $1 + $2 }' "$work/time")
         mem=$(cat "$work/mem")
-        if [ -z "$best" ] || awk -v a="$cpu" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$cpu; kib=$mem; fi
+        if [ -z "$best" ] || awk -v a="$cpu" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+            best=$cpu
+            kib=$mem
+            sys=$(awk '{ print $2 }' "$work/time")
+        fi
     done
-    echo "$best $kib"
+    echo "$best $kib $sys"
 }
 
 tools=("vrk-$level" ppmd)
@@ -79,8 +85,8 @@ decompress() {
     esac
 }
 
-declare -A total_out total_ct total_dt
-for t in "${tools[@]}"; do total_out[$t]=0; total_ct[$t]=0; total_dt[$t]=0; done
+declare -A total_out total_ct total_dt total_cs total_ds
+for t in "${tools[@]}"; do total_out[$t]=0; total_ct[$t]=0; total_dt[$t]=0; total_cs[$t]=0; total_ds[$t]=0; done
 total_in=0
 echo "processor seconds (user + system), best of $runs; ratios are vrk-$level / ppmd"
 printf "%-26s %-8s %10s %10s %6s %8s %8s %8s %7s %7s\n" file tool input output bpb "c cpu" "d cpu" "peakMiB" "c ratio" "d ratio"
@@ -89,9 +95,11 @@ for f in "${files[@]}"; do
     total_in=$((total_in + size))
     declare -A ct dt
     for t in "${tools[@]}"; do
-        read -r ct[$t] cm < <(compress "$t" "$f")
+        read -r ct[$t] cm cs < <(compress "$t" "$f")
         out=$(stat -c %s "$work/c"$([ "$t" = ppmd ] && echo .7z))
-        read -r dt[$t] dm < <(decompress "$t")
+        read -r dt[$t] dm ds < <(decompress "$t")
+        total_cs[$t]=$(awk -v a="${total_cs[$t]}" -v b="$cs" 'BEGIN { print a + b }')
+        total_ds[$t]=$(awk -v a="${total_ds[$t]}" -v b="$ds" 'BEGIN { print a + b }')
         cmp -s "$f" "$work/d" || echo "WARNING: $t did not restore $f"
         mem=$(( (cm > dm ? cm : dm) / 1024 ))
         total_out[$t]=$((${total_out[$t]} + out))
@@ -108,6 +116,12 @@ echo
 for t in "${tools[@]}"; do
     awk -v t="$t" -v s="$total_in" -v o="${total_out[$t]}" -v c="${total_ct[$t]}" -v d="${total_dt[$t]}" \
         'BEGIN { printf "%-26s %-8s %10d %10d %6.3f %8.3f %8.3f\n", "TOTAL", t, s, o, 8 * o / s, c, d }'
+done
+for t in "${tools[@]}"; do
+    awk -v t="$t" -v c="${total_ct[$t]}" -v d="${total_dt[$t]}" -v cs="${total_cs[$t]}" -v ds="${total_ds[$t]}" 'BEGIN {
+        cp = c > 0 ? 100 * cs / c : 0
+        dp = d > 0 ? 100 * ds / d : 0
+        printf "%-8s system seconds: compress %.3f (%.0f%%), decompress %.3f (%.0f%%)\n", t, cs, cp, ds, dp }'
 done
 awk -v vc="${total_ct[vrk-$level]}" -v vd="${total_dt[vrk-$level]}" -v pc="${total_ct[ppmd]}" -v pd="${total_dt[ppmd]}" \
     -v vo="${total_out[vrk-$level]}" -v po="${total_out[ppmd]}" 'BEGIN {
