@@ -56,10 +56,14 @@ inline void prefetchByteContexts(const ContextModel& m, const ByteHashes& hashes
     const uint8_t* cells6 = m.hashTable + 2 * hashBase6(hashes.hash6, m.hashShift);
     const uint8_t* order2 = m.Order2Table + (last4 & 0xFFFF) * NodeCount;
     prefetchSlot(m.matchTable + (hashes.matchHash >> m.matchShift));
+    // GCC keeps these loops (and the candidates' below) rolled unless told:
+    // unrolled they are plain runs of fetches, 2-3% of the decoder's work.
+#pragma GCC unroll 8
     for (int offset = 0; offset < 2 * NodeCount; offset += 64) {
         prefetchSlot(cells4 + offset);
         prefetchSlot(cells6 + offset);
     }
+#pragma GCC unroll 4
     for (int offset = 0; offset < NodeCount; offset += 64) prefetchSlot(order2 + offset);
     prefetchSlot(cells4 + 2 * NodeCount - 1);
     prefetchSlot(cells6 + 2 * NodeCount - 1);
@@ -72,6 +76,7 @@ inline void prefetchByteContexts(const ContextModel& m, const ByteHashes& hashes
 // values two bits early, or fetching only the lines of each nibble once it
 // is known, measured slower.)
 inline void prefetchCandidateStarts(const ContextModel& m, uint32_t last4, uint32_t highBits) {
+#pragma GCC unroll 2
     for (uint32_t low = 0; low < 2; ++low) {
         const uint32_t byte = highBits * 2 + low;
         const ByteHashes h = hashesAfter(m, byte);
@@ -172,6 +177,69 @@ struct ByteSlots {
     int32_t classOffset;
 };
 
+// Check step: a hashed cell whose check byte is not the last byte belongs to
+// another context and starts afresh. Returns the stage-1 counter the
+// confirmed contexts pick; learn6 is left on the order-6 state that learns
+// the bit, or on `spare` when order 4 was not confirmed (nothing of order 6
+// was used then).
+VRK_HOT_INLINE uint32_t checkAndChooseStage1(uint8_t* cell4, uint8_t* cell6, uint8_t s2, uint8_t checkByte,
+                                             uint8_t*& learn6, uint8_t* spare) {
+    if (cell4[1] != checkByte) {
+        cell4[0] = 0;
+        cell4[1] = checkByte;
+        learn6 = spare;
+        return Stage1Part1 + StateTable[s2].prob6;
+    }
+    if (cell6[1] != checkByte) {
+        cell6[0] = 0;
+        cell6[1] = checkByte;
+        return Stage1Part2 + StateTable[cell4[0]].prob6 * 64 + StateTable[s2].prob6;
+    }
+    return StateTable[cell6[0]].prob5 * 1024 + StateTable[cell4[0]].prob5 * 32 + StateTable[s2].prob6 / 2;
+}
+
+// The stage-2 context from the pooled counts of order 1 and the sparse
+// contexts, used while no match holds.
+VRK_HOT_INLINE uint32_t countContext(const ContextModel& m, const ByteSlots& b, uint32_t node) {
+    const int32_t pooled = 2 * StateTable[b.order1[node]].counts + StateTable[b.sparse2[node]].counts +
+                           StateTable[b.sparse3[node]].counts + StateTable[b.sparse4[node]].counts;
+    return m.CountRatioTable[pooled];
+}
+
+VRK_HOT_INLINE void learnCountStates(const ByteSlots& b, uint32_t node, const uint8_t* advance) {
+    b.order1[node] = advance[b.order1[node]];
+    b.sparse2[node] = advance[b.sparse2[node]];
+    b.sparse3[node] = advance[b.sparse3[node]];
+    b.sparse4[node] = advance[b.sparse4[node]];
+}
+
+// The slots of the byte about to be coded.
+inline ByteSlots slotsOf(ContextModel& m) {
+    const uint32_t last4 = m.last4;
+    return ByteSlots{m.hashTable + 2 * hashBase4(m.hash4, m.hashShift),
+                     m.hashTable + 2 * hashBase6(m.hash6, m.hashShift),
+                     directRow(m.Order2Table, last4 & 0xFFFF),
+                     directRow(m.Order1Table, last4 & 0xFF),
+                     directRow(m.Sparse2Table, (last4 >> 8) & 0xFF),
+                     directRow(m.Sparse3Table, (last4 >> 16) & 0xFF),
+                     directRow(m.Sparse4Table, last4 >> 24),
+                     uint8_t(last4),
+                     m.classOffset};
+}
+
+// After the bits: the byte joins the history, the match state is kept for
+// the next byte and the text detector sees the byte.
+inline void finishByte(ContextModel& m, MatchState& match, uint32_t byte) {
+    m.ring[m.position & m.ringMask] = uint8_t(byte);
+    ++m.position;
+    if (match.len == MatchLenCap) match.len = MatchLenContinue;
+    m.matchPtr = match.ptr;
+    m.matchLen = match.len;
+    m.matchFar = match.far;
+    m.matchByte = match.expected;
+    updateTextDetector(m.textScore, m.classOffset, byte);
+}
+
 // The eight bits of a byte. MatchAtStart: whether a match holds as the byte
 // begins; without one none can start before the next byte, so that version
 // carries no match state and no test on it at each bit.
@@ -188,37 +256,14 @@ VRK_HOT_INLINE uint32_t codeBits(BitCoder& coder, uint32_t byte, const ByteSlots
             if (i == 0) prefetchCandidateStarts(m, last4, decoded);
         }
         const uint32_t node = BitCoder::knowsByte ? nodeOf(byte >> (i + 1), 7 - i) : nodeOf(decoded, 7 - i);
-        // Check step: a hashed cell whose check byte is not the last byte
-        // belongs to another context and starts afresh.
         uint8_t* const cell4 = b.cells4 + 2 * node;
         uint8_t* const cell6 = b.cells6 + 2 * node;
         const uint8_t s2 = b.order2[node];
-        // The order-6 state that learns the bit; when order 4 was not
-        // confirmed nothing of order 6 was used, and a spare byte takes it.
         uint8_t* learn6 = cell6;
-        uint32_t stage1;
-        if (cell4[1] != b.checkByte) {
-            cell4[0] = 0;
-            cell4[1] = b.checkByte;
-            learn6 = &m.spareState;
-            stage1 = Stage1Part1 + StateTable[s2].prob6;
-        } else if (cell6[1] != b.checkByte) {
-            cell6[0] = 0;
-            cell6[1] = b.checkByte;
-            stage1 = Stage1Part2 + StateTable[cell4[0]].prob6 * 64 + StateTable[s2].prob6;
-        } else {
-            stage1 = StateTable[cell6[0]].prob5 * 1024 + StateTable[cell4[0]].prob5 * 32 + StateTable[s2].prob6 / 2;
-        }
+        const uint32_t stage1 = checkAndChooseStage1(cell4, cell6, s2, b.checkByte, learn6, &m.spareState);
 
         const bool matchActive = MatchAtStart && match.ptr >= 0;
-        uint32_t context;
-        if (matchActive) {
-            context = matchContext(match);
-        } else {
-            int32_t pooled = 2 * StateTable[b.order1[node]].counts + StateTable[b.sparse2[node]].counts +
-                             StateTable[b.sparse3[node]].counts + StateTable[b.sparse4[node]].counts;
-            context = m.CountRatioTable[pooled];
-        }
+        const uint32_t context = matchActive ? matchContext(match) : countContext(m, b, node);
         // The second-stage row is known before stage 1's answer picks the
         // counter in it: fetch it meanwhile.
         const uint32_t stage2Row = context * 32 + uint32_t(b.classOffset);
@@ -232,10 +277,7 @@ VRK_HOT_INLINE uint32_t codeBits(BitCoder& coder, uint32_t byte, const ByteSlots
         if (matchActive) {
             matchBitUpdate(match, bit);
         } else {
-            b.order1[node] = advance[b.order1[node]];
-            b.sparse2[node] = advance[b.sparse2[node]];
-            b.sparse3[node] = advance[b.sparse3[node]];
-            b.sparse4[node] = advance[b.sparse4[node]];
+            learnCountStates(b, node, advance);
         }
         b.order2[node] = advance[s2];
         cell4[0] = advance[cell4[0]];
@@ -259,15 +301,7 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     if constexpr (BitCoder::knowsByte) {
         after = hashesAfter(m, byte);
     }
-    const ByteSlots slots{m.hashTable + 2 * hashBase4(m.hash4, m.hashShift),
-                          m.hashTable + 2 * hashBase6(m.hash6, m.hashShift),
-                          directRow(m.Order2Table, last4 & 0xFFFF),
-                          directRow(m.Order1Table, last4 & 0xFF),
-                          directRow(m.Sparse2Table, (last4 >> 8) & 0xFF),
-                          directRow(m.Sparse3Table, (last4 >> 16) & 0xFF),
-                          directRow(m.Sparse4Table, last4 >> 24),
-                          uint8_t(last4),
-                          m.classOffset};
+    const ByteSlots slots = slotsOf(m);
 
     MatchState match{m.matchPtr, m.matchLen, m.matchFar, m.matchByte};
     matchByteStart(m, match, m.matchHash);
@@ -285,14 +319,7 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
         decoded = codeBits<false>(coder, byte, slots, match, last4);
     }
 
-    m.ring[m.position & m.ringMask] = uint8_t(decoded);
-    ++m.position;
-    if (match.len == MatchLenCap) match.len = MatchLenContinue;
-    m.matchPtr = match.ptr;
-    m.matchLen = match.len;
-    m.matchFar = match.far;
-    m.matchByte = match.expected;
-    updateTextDetector(m.textScore, m.classOffset, decoded);
+    finishByte(m, match, decoded);
     if constexpr (!BitCoder::knowsByte) after = hashesAfter(m, decoded);
     m.hash4 = after.hash4;
     m.hash6 = after.hash6;
