@@ -85,6 +85,9 @@ decompress() {
     esac
 }
 
+# Seconds are decimals: the shell's own arithmetic is integer only.
+add() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
+
 declare -A total_out total_ct total_dt total_cs total_ds
 for t in "${tools[@]}"; do total_out[$t]=0; total_ct[$t]=0; total_dt[$t]=0; total_cs[$t]=0; total_ds[$t]=0; done
 total_in=0
@@ -98,13 +101,13 @@ for f in "${files[@]}"; do
         read -r ct[$t] cm cs < <(compress "$t" "$f")
         out=$(stat -c %s "$work/c"$([ "$t" = ppmd ] && echo .7z))
         read -r dt[$t] dm ds < <(decompress "$t")
-        total_cs[$t]=$(awk -v a="${total_cs[$t]}" -v b="$cs" 'BEGIN { print a + b }')
-        total_ds[$t]=$(awk -v a="${total_ds[$t]}" -v b="$ds" 'BEGIN { print a + b }')
+        total_cs[$t]=$(add "${total_cs[$t]}" "$cs")
+        total_ds[$t]=$(add "${total_ds[$t]}" "$ds")
         cmp -s "$f" "$work/d" || echo "WARNING: $t did not restore $f"
         mem=$(( (cm > dm ? cm : dm) / 1024 ))
         total_out[$t]=$((${total_out[$t]} + out))
-        total_ct[$t]=$(awk -v a="${total_ct[$t]}" -v b="${ct[$t]}" 'BEGIN { print a + b }')
-        total_dt[$t]=$(awk -v a="${total_dt[$t]}" -v b="${dt[$t]}" 'BEGIN { print a + b }')
+        total_ct[$t]=$(add "${total_ct[$t]}" "${ct[$t]}")
+        total_dt[$t]=$(add "${total_dt[$t]}" "${dt[$t]}")
         awk -v n="$(basename "$f")" -v t="$t" -v s="$size" -v o="$out" -v c="${ct[$t]}" -v d="${dt[$t]}" -v m="$mem" \
             -v vc="${ct[vrk-$level]}" -v vd="${dt[vrk-$level]}" 'BEGIN {
             r1 = ""; r2 = "";

@@ -32,9 +32,9 @@ struct StateBuilder {
         entry.prob6 = uint8_t((256 * ones + 64) / total);
         // Separate statements: the first successor is numbered first.
         uint8_t after0 = make(zeros + 1, (ones + 3) / 4);
-        StateTable[k].next0 = after0;
+        NextStateTable[0][k] = after0;
         uint8_t after1 = make((zeros + 3) / 4, ones + 1);
-        StateTable[k].next1 = after1;
+        NextStateTable[1][k] = after1;
         return uint8_t(k);
     }
 };
@@ -43,12 +43,9 @@ struct StateBuilder {
 
 void buildStateTable(uint8_t* scratchMap) {
     memset(StateTable, 0, sizeof StateTable);
+    memset(NextStateTable, 0, sizeof NextStateTable);
     StateBuilder builder{scratchMap, 0};
     builder.make(0, 0);
-    for (int k = 0; k < 256; ++k) {
-        NextStateTable[0][k] = StateTable[k].next0;
-        NextStateTable[1][k] = StateTable[k].next1;
-    }
 }
 
 }  // namespace vrk

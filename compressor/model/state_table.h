@@ -11,16 +11,14 @@ namespace vrk {
 constexpr int StateCount = 252;
 
 struct StateEntry {
-    uint8_t next0;
-    uint8_t next1;
     uint8_t prob5;   // chance of a 1 in 1/32
     uint8_t prob6;   // chance of a 1 in 1/64
     int32_t counts;  // zeros * 512 + ones * 513
 };
 
 extern StateEntry StateTable[256];
-// The successors again, one row per bit: with the bit's row at hand, each
-// state a bit advances is one load.
+// The successors, one row per bit: with the bit's row at hand, each state a
+// bit advances is one load.
 extern uint8_t NextStateTable[2][256];
 
 // scratchMap: 4096 bytes set to 255, indexed by ones * 64 + zeros; the

@@ -31,8 +31,8 @@ TEST_F(StateTableTest, KnownRows) {
     };
     for (const StateRow& r : rows) {
         const vrk::StateEntry& e = StateTable[r.state];
-        EXPECT_EQ(e.next0, r.next0) << "state " << r.state;
-        EXPECT_EQ(e.next1, r.next1) << "state " << r.state;
+        EXPECT_EQ(vrk::nextState(uint8_t(r.state), 0), r.next0) << "state " << r.state;
+        EXPECT_EQ(vrk::nextState(uint8_t(r.state), 1), r.next1) << "state " << r.state;
         EXPECT_EQ(e.prob5, r.prob5) << "state " << r.state;
         EXPECT_EQ(e.prob6, r.prob6) << "state " << r.state;
         EXPECT_EQ(e.counts, r.counts) << "state " << r.state;
@@ -42,13 +42,15 @@ TEST_F(StateTableTest, KnownRows) {
 TEST_F(StateTableTest, FieldSumsAndStateCount) {
     long next0 = 0, next1 = 0, prob5 = 0, prob6 = 0, counts = 0;
     int highest = 0;
-    for (const vrk::StateEntry& e : StateTable) {
-        next0 += e.next0;
-        next1 += e.next1;
+    for (int k = 0; k < 256; ++k) {
+        const vrk::StateEntry& e = StateTable[k];
+        const int after0 = vrk::NextStateTable[0][k], after1 = vrk::NextStateTable[1][k];
+        next0 += after0;
+        next1 += after1;
         prob5 += e.prob5;
         prob6 += e.prob6;
         counts += e.counts;
-        highest = std::max({highest, int(e.next0), int(e.next1)});
+        highest = std::max({highest, after0, after1});
         EXPECT_EQ(e.prob5, e.prob6 / 2);
     }
     EXPECT_EQ(next0, 25044);
