@@ -40,6 +40,59 @@ uint32_t decodeField(int bits) {
 
 bool atProgressPoint() { return bytesSoFar(plainStream) % ProgressInterval == 0; }
 
+// The blocks of a stream, every one on the same tables. Each layout gets
+// its own copy of the loop (the dense one is the hot loop of every long
+// stream; sharing a function with the other costs it registers).
+template <class Tables>
+__attribute__((noinline)) void encodeBlocks() {
+    uint8_t filterFlagState = 0;
+    EncoderPort port;
+    for (;;) {
+        const int n = plainStream.lastCount;
+        encodeBit(packedStream, n == BlockSize, FullBlockOdds);
+        if (n < BlockSize) encodeField(uint32_t(n), LengthBits);
+        const FilterCode code = plainStream.filterCode;
+        const int filtered = code != 0;
+        encodeBit(packedStream, filtered, filterFlagOdds(filterFlagState));
+        filterFlagState = nextState(filterFlagState, filtered);
+        if (filtered) encodeField(uint32_t(code), FilterCodeBits);
+        // The whole block stays in the buffer until its last byte is taken.
+        const uint8_t* const block = plainStream.cursor;
+        LookAhead ahead = startLookAhead<Tables>(block, n);
+        port.registers = loadRegisters(packedStream);
+        for (int i = 0; i < n; ++i) {
+            lookAheadBefore<Tables>(ahead, block, n);
+            codeByte<Tables>(port, getByte(plainStream));
+        }
+        storeRegisters(packedStream, port.registers);
+        if (atProgressPoint()) reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream), bytesSoFar(plainStream));
+        if (n != BlockSize) break;
+    }
+}
+
+// `full`: the first block's flag, already decoded.
+template <class Tables>
+__attribute__((noinline)) void decodeBlocks(int full) {
+    uint8_t filterFlagState = 0;
+    DecoderPort port;
+    for (;;) {
+        const int n = full ? BlockSize : int(decodeField(LengthBits));
+        const int filtered = decodeBit(packedStream, filterFlagOdds(filterFlagState));
+        filterFlagState = nextState(filterFlagState, filtered);
+        plainStream.filterCode = filtered ? FilterCode(decodeField(FilterCodeBits)) : 0;
+        port.registers = loadRegisters(packedStream);
+        for (int i = 0; i < n; ++i) putByte(plainStream, uint8_t(codeByte<Tables>(port, 0)));
+        storeRegisters(packedStream, port.registers);
+        if (atProgressPoint()) reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream), bytesSoFar(plainStream));
+        if (!full) break;
+        full = decodeBit(packedStream, FullBlockOdds);
+    }
+}
+
+// A stream whose first block is short has no other: it runs on lazy tables,
+// whose pools hold what that many bytes can touch.
+static_assert(BlockSize - 1 <= int(LazyStreamBytes), "a short stream must fit the lazy tables");
+
 }  // namespace
 
 uint32_t filterFlagOdds(uint8_t state) {
@@ -55,28 +108,10 @@ void encodeStream(uint8_t modelLevel) {
     expectInputBytes(fileBytes ? fileBytes : uint64_t(plainStream.lastCount));
     initModel(modelLevel);
     startTicks = processorTicks();
-    uint8_t filterFlagState = 0;
-    EncoderPort port;
-    for (;;) {
-        const int n = plainStream.lastCount;
-        encodeBit(packedStream, n == BlockSize, FullBlockOdds);
-        if (n < BlockSize) encodeField(uint32_t(n), LengthBits);
-        const FilterCode code = plainStream.filterCode;
-        const int filtered = code != 0;
-        encodeBit(packedStream, filtered, filterFlagOdds(filterFlagState));
-        filterFlagState = nextState(filterFlagState, filtered);
-        if (filtered) encodeField(uint32_t(code), FilterCodeBits);
-        // The whole block stays in the buffer until its last byte is taken.
-        const uint8_t* const block = plainStream.cursor;
-        LookAhead ahead = startLookAhead(block, n);
-        port.registers = loadRegisters(packedStream);
-        for (int i = 0; i < n; ++i) {
-            lookAheadBefore(ahead, block, n);
-            codeByte(port, getByte(plainStream));
-        }
-        storeRegisters(packedStream, port.registers);
-        if (atProgressPoint()) reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream), bytesSoFar(plainStream));
-        if (n != BlockSize) break;
+    if (plainStream.lastCount < BlockSize) {
+        encodeBlocks<LazyTables>();
+    } else {
+        encodeBlocks<DenseTables>();
     }
     reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream), bytesSoFar(plainStream));
 }
@@ -88,19 +123,11 @@ void decodeStream() {
     expectInputBytes(packedBytes ? packedBytes : UnknownInputBytes);
     initModel(modelLevel);
     startTicks = processorTicks();
-    uint8_t filterFlagState = 0;
-    DecoderPort port;
-    for (;;) {
-        const int full = decodeBit(packedStream, FullBlockOdds);
-        const int n = full ? BlockSize : int(decodeField(LengthBits));
-        const int filtered = decodeBit(packedStream, filterFlagOdds(filterFlagState));
-        filterFlagState = nextState(filterFlagState, filtered);
-        plainStream.filterCode = filtered ? FilterCode(decodeField(FilterCodeBits)) : 0;
-        port.registers = loadRegisters(packedStream);
-        for (int i = 0; i < n; ++i) putByte(plainStream, uint8_t(codeByte(port, 0)));
-        storeRegisters(packedStream, port.registers);
-        if (atProgressPoint()) reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream), bytesSoFar(plainStream));
-        if (!full) break;
+    const int full = decodeBit(packedStream, FullBlockOdds);
+    if (full) {
+        decodeBlocks<DenseTables>(full);
+    } else {
+        decodeBlocks<LazyTables>(full);
     }
     reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream), bytesSoFar(plainStream));
 }

@@ -10,6 +10,7 @@
 #include "compressor/model/context_model.h"
 #include "compressor/model/match_model.h"
 #include "compressor/model/state_table.h"
+#include "compressor/model/table_layout.h"
 #include "compressor/model/text_detector.h"
 
 // The bit loop's helpers must melt into it: called, they would pass the
@@ -21,16 +22,6 @@
 #endif
 
 namespace vrk {
-
-// GCC 12 silently drops some __builtin_prefetch calls once several are
-// inlined together, so x86 gets the instruction directly.
-inline void prefetchSlot(const void* address) {
-#if defined(__x86_64__) || defined(__i386__)
-    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
-#else
-    __builtin_prefetch(address, 0, 3);
-#endif
-}
 
 // The rolling hashes once a byte has been added.
 struct ByteHashes {
@@ -51,22 +42,23 @@ inline ByteHashes hashesAfter(const ContextModel& m, uint32_t byte) {
 // is: fetch them while the coder is still busy. A hashed context spans 510
 // bytes and the order-2 row 255, and any of it may be used, so every line of
 // them is fetched.
+template <class Tables>
 inline void prefetchByteContexts(const ContextModel& m, const ByteHashes& hashes, uint32_t last4) {
-    const uint8_t* cells4 = m.hashTable + 2 * hashBase4(hashes.hash4, m.hashShift);
-    const uint8_t* cells6 = m.hashTable + 2 * hashBase6(hashes.hash6, m.hashShift);
+    const auto cells4 = Tables::cellRun(m, hashBase4(hashes.hash4, m.hashShift));
+    const auto cells6 = Tables::cellRun(m, hashBase6(hashes.hash6, m.hashShift));
     const uint8_t* order2 = m.Order2Table + (last4 & 0xFFFF) * NodeCount;
-    prefetchSlot(m.matchTable + (hashes.matchHash >> m.matchShift));
+    Tables::fetchMatchEntry(m, hashes.matchHash);
     // GCC keeps these loops (and the candidates' below) rolled unless told:
     // unrolled they are plain runs of fetches, 2-3% of the decoder's work.
 #pragma GCC unroll 8
-    for (int offset = 0; offset < 2 * NodeCount; offset += 64) {
-        prefetchSlot(cells4 + offset);
-        prefetchSlot(cells6 + offset);
+    for (uint32_t offset = 0; offset < 2 * NodeCount; offset += 64) {
+        Tables::fetchCells(m, cells4, offset);
+        Tables::fetchCells(m, cells6, offset);
     }
 #pragma GCC unroll 4
     for (int offset = 0; offset < NodeCount; offset += 64) prefetchSlot(order2 + offset);
-    prefetchSlot(cells4 + 2 * NodeCount - 1);
-    prefetchSlot(cells6 + 2 * NodeCount - 1);
+    Tables::fetchCells(m, cells4, 2 * NodeCount - 1);
+    Tables::fetchCells(m, cells6, 2 * NodeCount - 1);
     prefetchSlot(order2 + NodeCount - 1);
 }
 
@@ -75,15 +67,16 @@ inline void prefetchByteContexts(const ContextModel& m, const ByteHashes& hashes
 // so the next byte can start while the rest of its lines arrive. (Four
 // values two bits early, or fetching only the lines of each nibble once it
 // is known, measured slower.)
+template <class Tables>
 inline void prefetchCandidateStarts(const ContextModel& m, uint32_t last4, uint32_t highBits) {
 #pragma GCC unroll 2
     for (uint32_t low = 0; low < 2; ++low) {
         const uint32_t byte = highBits * 2 + low;
         const ByteHashes h = hashesAfter(m, byte);
-        prefetchSlot(m.hashTable + 2 * hashBase4(h.hash4, m.hashShift));
-        prefetchSlot(m.hashTable + 2 * hashBase6(h.hash6, m.hashShift));
+        Tables::fetchCells(m, Tables::cellRun(m, hashBase4(h.hash4, m.hashShift)), 0);
+        Tables::fetchCells(m, Tables::cellRun(m, hashBase6(h.hash6, m.hashShift)), 0);
         prefetchSlot(m.Order2Table + (((last4 & 0xFF) << 8) | byte) * NodeCount);
-        prefetchSlot(m.matchTable + (h.matchHash >> m.matchShift));
+        Tables::fetchMatchEntry(m, h.matchHash);
     }
 }
 
@@ -93,19 +86,26 @@ inline void prefetchSpan(const uint8_t* start, int length) {
     prefetchSlot(start + length - 1);
 }
 
+template <class Tables>
+inline void prefetchCellSpan(const ContextModel& m, typename Tables::CellRun run, uint32_t offset, int length) {
+    Tables::fetchCells(m, run, offset);
+    Tables::fetchCells(m, run + offset, length - 1);
+}
+
 // Compressing, the byte itself is known too, so only the slots it will use
 // are fetched: its high nibble's 15 nodes and the 15 of its low nibble's
 // subtree (see node_tree.h).
+template <class Tables>
 inline void prefetchUsedSlots(const ContextModel& m, const ByteHashes& hashes, uint32_t last4, uint32_t byte) {
     const uint32_t lowNodes = 15 * ((byte >> 4) + 1);
-    const uint8_t* cells4 = m.hashTable + 2 * hashBase4(hashes.hash4, m.hashShift);
-    const uint8_t* cells6 = m.hashTable + 2 * hashBase6(hashes.hash6, m.hashShift);
+    const auto cells4 = Tables::cellRun(m, hashBase4(hashes.hash4, m.hashShift));
+    const auto cells6 = Tables::cellRun(m, hashBase6(hashes.hash6, m.hashShift));
     const uint8_t* order2 = m.Order2Table + (last4 & 0xFFFF) * NodeCount;
-    prefetchSlot(m.matchTable + (hashes.matchHash >> m.matchShift));
-    prefetchSpan(cells4, 30);
-    prefetchSpan(cells4 + 2 * lowNodes, 30);
-    prefetchSpan(cells6, 30);
-    prefetchSpan(cells6 + 2 * lowNodes, 30);
+    Tables::fetchMatchEntry(m, hashes.matchHash);
+    prefetchCellSpan<Tables>(m, cells4, 0, 30);
+    prefetchCellSpan<Tables>(m, cells4, 2 * lowNodes, 30);
+    prefetchCellSpan<Tables>(m, cells6, 0, 30);
+    prefetchCellSpan<Tables>(m, cells6, 2 * lowNodes, 30);
     prefetchSpan(order2, 15);
     prefetchSpan(order2 + lowNodes, 15);
 }
@@ -129,29 +129,35 @@ struct LookAhead {
     const uint32_t* entries[8];  // match entries of the bytes next - 8 .. next - 1
 };
 
+// On lazy tables an entry is read only through its line: no history fetch.
+template <class Tables>
 inline void lookAheadStep(LookAhead& ahead, const uint8_t* block) {
     const ContextModel& m = model;
     const uint32_t byte = block[ahead.next];
-    prefetchUsedSlots(m, ahead.hashes, ahead.last4, byte);
-    ahead.entries[ahead.next & 7] = m.matchTable + (ahead.hashes.matchHash >> m.matchShift);
-    const uint32_t* entry = ahead.entries[(ahead.next - (LookAheadBytes - HistoryAheadBytes)) & 7];
-    prefetchSlot(m.historyBlock + ((*entry ^ MatchEntryStart) & m.ringMask));
+    prefetchUsedSlots<Tables>(m, ahead.hashes, ahead.last4, byte);
+    if constexpr (Tables::dense) {
+        ahead.entries[ahead.next & 7] = m.matchTable + (ahead.hashes.matchHash >> m.matchShift);
+        const uint32_t* entry = ahead.entries[(ahead.next - (LookAheadBytes - HistoryAheadBytes)) & 7];
+        prefetchSlot(m.historyBlock + ((*entry ^ MatchEntryStart) & m.ringMask));
+    }
     ahead.hashes = hashesAfter(ahead.hashes, byte);
     ahead.last4 = (ahead.last4 << 8) | byte;
     ++ahead.next;
 }
 
+template <class Tables>
 inline LookAhead startLookAhead(const uint8_t* block, int n) {
     const ContextModel& m = model;
     LookAhead ahead{ByteHashes{m.hash4, m.hash6, m.matchHash}, m.last4, 0, {}};
     for (const uint32_t*& entry : ahead.entries) entry = m.matchTable;
-    while (ahead.next < n && ahead.next < LookAheadBytes) lookAheadStep(ahead, block);
+    while (ahead.next < n && ahead.next < LookAheadBytes) lookAheadStep<Tables>(ahead, block);
     return ahead;
 }
 
 // Before byte i of the block is coded: fetch for byte i + LookAheadBytes.
+template <class Tables>
 inline void lookAheadBefore(LookAhead& ahead, const uint8_t* block, int n) {
-    if (ahead.next < n) lookAheadStep(ahead, block);
+    if (ahead.next < n) lookAheadStep<Tables>(ahead, block);
 }
 
 // The node of the bit tree (node_tree.h) once `known` bits of the byte,
@@ -165,9 +171,10 @@ inline uint32_t nodeOf(uint32_t prefix, int known) {
 }
 
 // The rows and cells the nodes of one byte use.
+template <class Tables>
 struct ByteSlots {
-    uint8_t* cells4;
-    uint8_t* cells6;
+    typename Tables::CellRun cells4;
+    typename Tables::CellRun cells6;
     uint8_t* order2;
     uint8_t* order1;
     uint8_t* sparse2;
@@ -200,13 +207,15 @@ VRK_HOT_INLINE uint32_t checkAndChooseStage1(uint8_t* cell4, uint8_t* cell6, uin
 
 // The stage-2 context from the pooled counts of order 1 and the sparse
 // contexts, used while no match holds.
-VRK_HOT_INLINE uint32_t countContext(const ContextModel& m, const ByteSlots& b, uint32_t node) {
+template <class Slots>
+VRK_HOT_INLINE uint32_t countContext(const ContextModel& m, const Slots& b, uint32_t node) {
     const int32_t pooled = 2 * StateTable[b.order1[node]].counts + StateTable[b.sparse2[node]].counts +
                            StateTable[b.sparse3[node]].counts + StateTable[b.sparse4[node]].counts;
     return m.CountRatioTable[pooled];
 }
 
-VRK_HOT_INLINE void learnCountStates(const ByteSlots& b, uint32_t node, const uint8_t* advance) {
+template <class Slots>
+VRK_HOT_INLINE void learnCountStates(const Slots& b, uint32_t node, const uint8_t* advance) {
     b.order1[node] = advance[b.order1[node]];
     b.sparse2[node] = advance[b.sparse2[node]];
     b.sparse3[node] = advance[b.sparse3[node]];
@@ -214,10 +223,11 @@ VRK_HOT_INLINE void learnCountStates(const ByteSlots& b, uint32_t node, const ui
 }
 
 // The slots of the byte about to be coded.
-inline ByteSlots slotsOf(ContextModel& m) {
+template <class Tables>
+inline ByteSlots<Tables> slotsOf(ContextModel& m) {
     const uint32_t last4 = m.last4;
-    return ByteSlots{m.hashTable + 2 * hashBase4(m.hash4, m.hashShift),
-                     m.hashTable + 2 * hashBase6(m.hash6, m.hashShift),
+    return ByteSlots<Tables>{Tables::cellRun(m, hashBase4(m.hash4, m.hashShift)),
+                     Tables::cellRun(m, hashBase6(m.hash6, m.hashShift)),
                      directRow(m.Order2Table, last4 & 0xFFFF),
                      directRow(m.Order1Table, last4 & 0xFF),
                      directRow(m.Sparse2Table, (last4 >> 8) & 0xFF),
@@ -243,8 +253,8 @@ inline void finishByte(ContextModel& m, MatchState& match, uint32_t byte) {
 // The eight bits of a byte. MatchAtStart: whether a match holds as the byte
 // begins; without one none can start before the next byte, so that version
 // carries no match state and no test on it at each bit.
-template <bool MatchAtStart, class BitCoder>
-VRK_HOT_INLINE uint32_t codeBits(BitCoder& coder, uint32_t byte, const ByteSlots& b, MatchState& match,
+template <bool MatchAtStart, class Tables, class BitCoder>
+VRK_HOT_INLINE uint32_t codeBits(BitCoder& coder, uint32_t byte, const ByteSlots<Tables>& b, MatchState& match,
                                  uint32_t last4) {
     ContextModel& m = model;
     uint32_t decoded = 0;
@@ -253,11 +263,11 @@ VRK_HOT_INLINE uint32_t codeBits(BitCoder& coder, uint32_t byte, const ByteSlots
 #pragma GCC unroll 8
     for (int i = 7; i >= 0; --i) {
         if constexpr (!BitCoder::knowsByte) {
-            if (i == 0) prefetchCandidateStarts(m, last4, decoded);
+            if (i == 0) prefetchCandidateStarts<Tables>(m, last4, decoded);
         }
         const uint32_t node = BitCoder::knowsByte ? nodeOf(byte >> (i + 1), 7 - i) : nodeOf(decoded, 7 - i);
-        uint8_t* const cell4 = b.cells4 + 2 * node;
-        uint8_t* const cell6 = b.cells6 + 2 * node;
+        uint8_t* const cell4 = Tables::cell(b.cells4, node);
+        uint8_t* const cell6 = Tables::cell(b.cells6, node);
         const uint8_t s2 = b.order2[node];
         uint8_t* learn6 = cell6;
         const uint32_t stage1 = checkAndChooseStage1(cell4, cell6, s2, b.checkByte, learn6, &m.spareState);
@@ -293,7 +303,8 @@ VRK_HOT_INLINE uint32_t codeBits(BitCoder& coder, uint32_t byte, const ByteSlots
 // BitCoder::knowsByte: the byte is known before its bits are coded (the
 // compressing side), and the caller fetches its slots ahead (LookAhead);
 // otherwise the next byte's slots are fetched as soon as this one is decoded.
-template <class BitCoder>
+// Tables: where the hashed cells and match entries live (table_layout.h).
+template <class Tables = DenseTables, class BitCoder>
 inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     ContextModel& m = model;
     const uint32_t last4 = m.last4;
@@ -301,22 +312,22 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     if constexpr (BitCoder::knowsByte) {
         after = hashesAfter(m, byte);
     }
-    const ByteSlots slots = slotsOf(m);
+    const ByteSlots<Tables> slots = slotsOf<Tables>(m);
 
     MatchState match{m.matchPtr, m.matchLen, m.matchFar, m.matchByte};
-    matchByteStart(m, match, m.matchHash);
+    matchByteStart(m, match, Tables::matchEntry(m, m.matchHash));
     uint32_t decoded;
     if (match.ptr >= 0) {
         if constexpr (!BitCoder::knowsByte) {
             // A match predicts this byte and the one after it: fetch what
             // that one will use a whole byte early.
             const uint32_t predicted = match.expected;
-            prefetchUsedSlots(m, hashesAfter(m, predicted), (last4 << 8) | predicted,
+            prefetchUsedSlots<Tables>(m, hashesAfter(m, predicted), (last4 << 8) | predicted,
                               m.ring[uint32_t(match.ptr) & m.ringMask]);
         }
-        decoded = codeBits<true>(coder, byte, slots, match, last4);
+        decoded = codeBits<true, Tables>(coder, byte, slots, match, last4);
     } else {
-        decoded = codeBits<false>(coder, byte, slots, match, last4);
+        decoded = codeBits<false, Tables>(coder, byte, slots, match, last4);
     }
 
     finishByte(m, match, decoded);
@@ -328,7 +339,7 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
     // While a match holds, the next byte's lines were fetched for the byte it
     // predicts a byte ago.
     if constexpr (!BitCoder::knowsByte) {
-        if (match.ptr < 0) prefetchByteContexts(m, after, m.last4);
+        if (match.ptr < 0) prefetchByteContexts<Tables>(m, after, m.last4);
     }
     return decoded;
 }

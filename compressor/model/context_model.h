@@ -32,13 +32,17 @@
 //
 // Memory: the hashed cells, the match table and the history ring are sized
 // by the level and allocated once; every other table is fixed. Nothing is
-// reset between blocks: the model runs on across the whole stream.
+// reset between blocks: the model runs on across the whole stream. A stream
+// shorter than one block keeps the hashed cells and the match table in lines
+// taken on first touch instead (lazy_lines.h, table_layout.h); the model
+// sees the same tables either way.
 //
 // The same byte step (byte_step.h) drives compression and decompression; the
 // only difference is whether the bit is handed to the coder or taken from it.
 #pragma once
 #include <cstdint>
 
+#include "compressor/model/lazy_lines.h"
 #include "compressor/model/state_table.h"
 
 namespace vrk {
@@ -60,6 +64,9 @@ constexpr uint32_t HashMultiplier = 0xCB79E46Du;
 constexpr int HashSlackBytes = 1024;
 constexpr int HistoryExtraBytes = 256;
 constexpr int FixedHistoryBytes = 4;  // hold 0, 1, 2, 3 before the ring
+// The longest stream that may run on lazy tables: their pools hold the
+// lines that many bytes can touch.
+constexpr uint32_t LazyStreamBytes = 65535;
 
 struct ContextModel {
     // Level-sized heap blocks.
@@ -103,6 +110,10 @@ struct ContextModel {
     uint8_t Sparse2Table[256 * NodeCount];
     uint8_t Sparse3Table[256 * NodeCount];
     uint8_t Sparse4Table[256 * NodeCount];
+
+    // The hashed cells and the match table of a short stream (level-sized).
+    LazyLines lazyCells;
+    LazyLines lazyMatch;
 };
 
 extern ContextModel model;

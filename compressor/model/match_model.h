@@ -23,11 +23,10 @@ struct MatchState {
     uint32_t expected;  // expected byte, shifted so bit 7 is the next bit
 };
 
-// Byte start: record this position under the current hash; look for a match
-// if none is active, else fetch the next expected byte.
-inline void matchByteStart(const ContextModel& m, MatchState& s, uint32_t matchHash) {
+// Byte start: record this position in the current hash's entry; look for a
+// match if none is active, else fetch the next expected byte.
+inline void matchByteStart(const ContextModel& m, MatchState& s, uint32_t* entry) {
     uint32_t n = m.position;
-    uint32_t* entry = m.matchTable + (matchHash >> m.matchShift);
     if (s.ptr < 0) {
         // Only a search reads the entry: while a match holds it is written
         // blind, and the store need not wait for the line.

@@ -26,6 +26,29 @@ namespace {
 
 int allocatedLevel = -1;  // -1 until the first run
 
+// Lines a short stream can touch per byte: each hashed context's nodes lie
+// in two runs of 30 bytes (the high nibble's and the low nibble's subtree),
+// at most two lines each; the match model touches one entry.
+constexpr uint64_t LazyCellLinesPerByte = 8;
+constexpr uint64_t LazyMatchLinesPerByte = 1;
+
+size_t lazyDirectoryBytes(uint64_t tableBytes) { return size_t((tableBytes + LazyLineBytes - 1) >> LazyLineBits) * 4; }
+
+// Pool line 0 is never handed out.
+size_t lazyPoolBytes(uint64_t linesPerByte) { return size_t((linesPerByte * LazyStreamBytes + 1) << LazyLineBits); }
+
+void allocateLazyLines(LazyLines& table, uint64_t tableBytes, uint64_t linesPerByte) {
+    table.lineOf = static_cast<uint32_t*>(allocFilledOrStop(lazyDirectoryBytes(tableBytes), 0));
+    table.pool = static_cast<uint8_t*>(allocFilledOrStop(lazyPoolBytes(linesPerByte), 0));
+    table.used = 0;
+}
+
+void resetLazyLines(LazyLines& table, uint64_t tableBytes) {
+    zeroByReleasing(table.lineOf, lazyDirectoryBytes(tableBytes));
+    zeroByReleasing(table.pool, size_t(table.used + 1) << LazyLineBits);
+    table.used = 0;
+}
+
 void allocateLevelMemory(ContextModel& m, int level) {
     const uint64_t entries = matchTableEntries(level);
     const size_t hashBytes = size_t(hashTableBytes(level)) + HashSlackBytes;
@@ -33,10 +56,15 @@ void allocateLevelMemory(ContextModel& m, int level) {
         // A second run in the same process (tests) starts from fresh tables.
         zeroByReleasing(m.hashTable, hashBytes);
         zeroByReleasing(m.matchTable, size_t(entries * 4));
+        resetLazyLines(m.lazyCells, hashBytes);
+        resetLazyLines(m.lazyMatch, entries * 4);
     } else {
         m.hashTable = static_cast<uint8_t*>(allocFilledOrStop(hashBytes, 0));
         m.matchTable = static_cast<uint32_t*>(allocFilledOrStop(size_t(entries * 4), 0));
         m.historyBlock = static_cast<uint8_t*>(allocOrStop(size_t(entries * 4) + HistoryExtraBytes));
+        // Only address space until a short stream touches them.
+        allocateLazyLines(m.lazyCells, hashBytes, LazyCellLinesPerByte);
+        allocateLazyLines(m.lazyMatch, entries * 4, LazyMatchLinesPerByte);
         allocatedLevel = level;
     }
     m.ringSize = uint32_t(entries * 4);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "compressor/model/bit_counter.h"
@@ -193,6 +196,66 @@ TEST_F(ModelTest, WrongFirstBitEndsTheMatch) {
     ASSERT_GE(model.matchPtr, 0);
     feed({0x80});  // the expected 0 fails at the first bit
     EXPECT_LT(model.matchPtr, 0);
+}
+
+// Words, then a long repeat of them (matches), noise (the most lines a byte
+// can touch) and a run of zeros.
+std::vector<uint8_t> mixedShortStream() {
+    std::mt19937 rng{7};
+    const char* words[] = {"the ", "model ", "counts ", "bits ", "of ", "each ", "context\n", "and "};
+    std::vector<uint8_t> bytes;
+    while (bytes.size() < 20000) {
+        const std::string w = words[rng() % 8];
+        bytes.insert(bytes.end(), w.begin(), w.end());
+    }
+    bytes.insert(bytes.end(), bytes.begin() + 3000, bytes.begin() + 15000);
+    for (int i = 0; i < 25000; ++i) bytes.push_back(uint8_t(rng()));
+    bytes.resize(vrk::LazyStreamBytes, 0);
+    return bytes;
+}
+
+// A short stream may run on lazy tables: the model must hand out the same
+// odds, hold the same cells and entries line for line, leave the dense
+// tables alone, and stay within the lines its pools hold.
+TEST(LazyTables, SameModelAsTheDenseTables) {
+    const std::vector<uint8_t> input = mixedShortStream();
+    for (int level : {0, 2}) {
+        const size_t cellBytes = size_t(vrk::hashTableBytes(level)) + vrk::HashSlackBytes;
+        const size_t matchBytes = size_t(vrk::matchTableEntries(level)) * 4;
+        vrk::initModel(level);
+        Recorder dense;
+        for (uint8_t b : input) vrk::codeByte<vrk::DenseTables>(dense, b);
+        const std::vector<uint8_t> denseCells(model.hashTable, model.hashTable + cellBytes);
+        const auto* matchStart = reinterpret_cast<const uint8_t*>(model.matchTable);
+        const std::vector<uint8_t> denseMatch(matchStart, matchStart + matchBytes);
+
+        vrk::initModel(level);
+        Recorder lazy;
+        for (uint8_t b : input) vrk::codeByte<vrk::LazyTables>(lazy, b);
+        EXPECT_TRUE(dense.odds == lazy.odds) << "level " << level;
+        EXPECT_TRUE(std::all_of(model.hashTable, model.hashTable + cellBytes, [](uint8_t b) { return b == 0; }));
+
+        struct Pair {
+            const char* name;
+            const vrk::LazyLines& lines;
+            const std::vector<uint8_t>& dense;
+            uint32_t linesPerByte;
+        };
+        for (const Pair& t : {Pair{"cells", model.lazyCells, denseCells, 8}, Pair{"match", model.lazyMatch, denseMatch, 1}}) {
+            const std::vector<uint8_t> zeroLine(vrk::LazyLineBytes, 0);
+            size_t mismatches = 0;
+            for (size_t line = 0; line * vrk::LazyLineBytes < t.dense.size(); ++line) {
+                const uint8_t* expected = t.dense.data() + line * vrk::LazyLineBytes;
+                const size_t length = std::min<size_t>(vrk::LazyLineBytes, t.dense.size() - line * vrk::LazyLineBytes);
+                const uint32_t place = t.lines.lineOf[line];
+                const uint8_t* actual = place ? t.lines.pool + size_t(place) * vrk::LazyLineBytes : zeroLine.data();
+                mismatches += memcmp(expected, actual, length) != 0;
+            }
+            EXPECT_EQ(mismatches, 0u) << t.name << ", level " << level;
+            EXPECT_GT(t.lines.used, 0u);
+            EXPECT_LE(t.lines.used, t.linesPerByte * input.size()) << t.name;
+        }
+    }
 }
 
 TEST(ContextAddressing, HashesSeeExactlyTheirOrder) {
