@@ -89,8 +89,8 @@ __attribute__((noinline)) void decodeBlocks(int full) {
     }
 }
 
-// A stream whose first block is short has no other: it runs on lazy tables,
-// whose pools hold what that many bytes can touch.
+// A stream whose first block is short has no other: it runs on lazy tables
+// (initModel's lazyTables), whose pools hold what that many bytes can touch.
 static_assert(BlockSize - 1 <= int(LazyStreamBytes), "a short stream must fit the lazy tables");
 
 }  // namespace
@@ -106,9 +106,10 @@ void encodeStream(uint8_t modelLevel) {
     // known whole; a longer one is large enough for large pages anyway.
     const uint64_t fileBytes = regularFileBytes(plainStream.handle);
     expectInputBytes(fileBytes ? fileBytes : uint64_t(plainStream.lastCount));
-    initModel(modelLevel);
+    const bool shortStream = plainStream.lastCount < BlockSize;
+    initModel(modelLevel, shortStream);
     startTicks = processorTicks();
-    if (plainStream.lastCount < BlockSize) {
+    if (shortStream) {
         encodeBlocks<LazyTables>();
     } else {
         encodeBlocks<DenseTables>();
@@ -121,9 +122,11 @@ void decodeStream() {
     // An output is rarely smaller than its compressed stream: take that size.
     const uint64_t packedBytes = regularFileBytes(packedStream.handle);
     expectInputBytes(packedBytes ? packedBytes : UnknownInputBytes);
-    initModel(modelLevel);
-    startTicks = processorTicks();
+    // The model's memory depends on whether the stream is short, and the
+    // first block's flag comes from the coder alone.
     const int full = decodeBit(packedStream, FullBlockOdds);
+    initModel(modelLevel, !full);
+    startTicks = processorTicks();
     if (full) {
         decodeBlocks<DenseTables>(full);
     } else {

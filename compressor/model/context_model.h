@@ -126,6 +126,8 @@ int reportedMemoryMiB(int level);
 
 // Allocates the level's memory, reports it and sets every table and scalar
 // to its starting value. Called once per run, after the level is known.
-void initModel(int level);
+// lazyTables: the stream is at most LazyStreamBytes long and will be coded
+// on LazyTables (table_layout.h); otherwise on DenseTables.
+void initModel(int level, bool lazyTables = false);
 
 }  // namespace vrk

@@ -24,7 +24,11 @@ int reportedMemoryMiB(int level) {
 
 namespace {
 
-int allocatedLevel = -1;  // -1 until the first run
+// The level each block was last allocated for; -1 until then. A later run in
+// the same process (tests) reuses a block of the same level, cleared.
+int historyLevel = -1;
+int denseLevel = -1;
+int lazyLevel = -1;
 
 // Lines a short stream can touch per byte: each hashed context's nodes lie
 // in two runs of 30 bytes (the high nibble's and the low nibble's subtree),
@@ -49,23 +53,29 @@ void resetLazyLines(LazyLines& table, uint64_t tableBytes) {
     table.used = 0;
 }
 
-void allocateLevelMemory(ContextModel& m, int level) {
+// A stream gets the dense tables or the lazy ones, never both: a short
+// stream does not even reserve the level's full tables.
+void allocateLevelMemory(ContextModel& m, int level, bool lazyTables) {
     const uint64_t entries = matchTableEntries(level);
     const size_t hashBytes = size_t(hashTableBytes(level)) + HashSlackBytes;
-    if (allocatedLevel == level) {
-        // A second run in the same process (tests) starts from fresh tables.
-        zeroByReleasing(m.hashTable, hashBytes);
-        zeroByReleasing(m.matchTable, size_t(entries * 4));
+    if (historyLevel != level) {
+        m.historyBlock = static_cast<uint8_t*>(allocOrStop(size_t(entries * 4) + HistoryExtraBytes));
+        historyLevel = level;
+    }
+    if (lazyTables && lazyLevel == level) {
         resetLazyLines(m.lazyCells, hashBytes);
         resetLazyLines(m.lazyMatch, entries * 4);
+    } else if (lazyTables) {
+        allocateLazyLines(m.lazyCells, hashBytes, LazyCellLinesPerByte);
+        allocateLazyLines(m.lazyMatch, entries * 4, LazyMatchLinesPerByte);
+        lazyLevel = level;
+    } else if (denseLevel == level) {
+        zeroByReleasing(m.hashTable, hashBytes);
+        zeroByReleasing(m.matchTable, size_t(entries * 4));
     } else {
         m.hashTable = static_cast<uint8_t*>(allocFilledOrStop(hashBytes, 0));
         m.matchTable = static_cast<uint32_t*>(allocFilledOrStop(size_t(entries * 4), 0));
-        m.historyBlock = static_cast<uint8_t*>(allocOrStop(size_t(entries * 4) + HistoryExtraBytes));
-        // Only address space until a short stream touches them.
-        allocateLazyLines(m.lazyCells, hashBytes, LazyCellLinesPerByte);
-        allocateLazyLines(m.lazyMatch, entries * 4, LazyMatchLinesPerByte);
-        allocatedLevel = level;
+        denseLevel = level;
     }
     m.ringSize = uint32_t(entries * 4);
     m.ringMask = m.ringSize - 1;
@@ -89,10 +99,10 @@ void fillCounters(BitCounter* table, int count, int (*initialSum)(int)) {
 
 }  // namespace
 
-void initModel(int level) {
+void initModel(int level, bool lazyTables) {
     ContextModel& m = model;
-    const bool repeatRun = allocatedLevel >= 0;
-    allocateLevelMemory(m, level);
+    const bool repeatRun = historyLevel >= 0;
+    allocateLevelMemory(m, level, lazyTables);
     for (int x = 0; x < 256; ++x) {
         m.ClassTable[x] = uint16_t(textClass(x) * 9216);
         m.ControlTable[x] = (x < 32 && x != 9 && x != 10 && x != 13) ? 1 : 0;

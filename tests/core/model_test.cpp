@@ -216,7 +216,8 @@ std::vector<uint8_t> mixedShortStream() {
 
 // A short stream may run on lazy tables: the model must hand out the same
 // odds, hold the same cells and entries line for line, leave the dense
-// tables alone, and stay within the lines its pools hold.
+// tables (still holding the dense run) alone, and stay within the lines its
+// pools hold.
 TEST(LazyTables, SameModelAsTheDenseTables) {
     const std::vector<uint8_t> input = mixedShortStream();
     for (int level : {0, 2}) {
@@ -229,11 +230,11 @@ TEST(LazyTables, SameModelAsTheDenseTables) {
         const auto* matchStart = reinterpret_cast<const uint8_t*>(model.matchTable);
         const std::vector<uint8_t> denseMatch(matchStart, matchStart + matchBytes);
 
-        vrk::initModel(level);
+        vrk::initModel(level, true);
         Recorder lazy;
         for (uint8_t b : input) vrk::codeByte<vrk::LazyTables>(lazy, b);
         EXPECT_TRUE(dense.odds == lazy.odds) << "level " << level;
-        EXPECT_TRUE(std::all_of(model.hashTable, model.hashTable + cellBytes, [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(std::equal(denseCells.begin(), denseCells.end(), model.hashTable)) << "dense cells written";
 
         struct Pair {
             const char* name;
