@@ -220,7 +220,10 @@ std::vector<uint8_t> mixedShortStream() {
 // pools hold.
 TEST(LazyTables, SameModelAsTheDenseTables) {
     const std::vector<uint8_t> input = mixedShortStream();
-    for (int level : {0, 2}) {
+    // Level 0, as every test in this process: a run at another level would
+    // allocate the tables anew.
+    const int level = 0;
+    {
         const size_t cellBytes = size_t(vrk::hashTableBytes(level)) + vrk::HashSlackBytes;
         const size_t matchBytes = size_t(vrk::matchTableEntries(level)) * 4;
         vrk::initModel(level);
