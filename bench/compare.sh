@@ -45,8 +45,8 @@ trap 'rm -rf "$work"' EXIT
 # Runs a command $runs times; prints the least processor seconds (user +
 # system, from the shell's own millisecond accounting of the child), the
 # peak resident KiB and the system seconds of that run. (System time is
-# mostly the kernel clearing fresh pages: from 64 KiB of input on, the
-# model's tables are touched whole.)
+# mostly the kernel clearing fresh pages: from about 79 KB of input on at
+# level 3, the model's tables are touched whole.)
 TIMEFORMAT='%3U %3S'
 measure() {
     local best="" kib=0 sys=0 i cpu mem

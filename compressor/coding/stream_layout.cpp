@@ -40,15 +40,19 @@ uint32_t decodeField(int bits) {
 
 bool atProgressPoint() { return bytesSoFar(plainStream) % ProgressInterval == 0; }
 
-// The blocks of a stream, every one on the same tables. Each layout gets
-// its own copy of the loop (the dense one is the hot loop of every long
-// stream; sharing a function with the other costs it registers).
+// The blocks of a stream on one layout of the tables. Each layout gets its
+// own copy of the loop (the dense one is the hot loop of every long stream;
+// sharing a function with the other costs it registers). On lazy tables the
+// loop stops before a full block once `lazyLimit` bytes are done, and says
+// so: the stream goes on, on dense tables.
 template <class Tables>
-__attribute__((noinline)) void encodeBlocks() {
-    uint8_t filterFlagState = 0;
+__attribute__((noinline)) bool encodeBlocks(uint8_t& filterFlagState, uint64_t lazyLimit) {
     EncoderPort port;
     for (;;) {
         const int n = plainStream.lastCount;
+        if constexpr (!Tables::dense) {
+            if (n == BlockSize && bytesSoFar(plainStream) >= lazyLimit) return true;
+        }
         encodeBit(packedStream, n == BlockSize, FullBlockOdds);
         if (n < BlockSize) encodeField(uint32_t(n), LengthBits);
         const FilterCode code = plainStream.filterCode;
@@ -66,16 +70,18 @@ __attribute__((noinline)) void encodeBlocks() {
         }
         storeRegisters(packedStream, port.registers);
         if (atProgressPoint()) reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream), bytesSoFar(plainStream));
-        if (n != BlockSize) break;
+        if (n != BlockSize) return false;
     }
 }
 
-// `full`: the first block's flag, already decoded.
+// `full`: the coming block's flag, already decoded.
 template <class Tables>
-__attribute__((noinline)) void decodeBlocks(int full) {
-    uint8_t filterFlagState = 0;
+__attribute__((noinline)) bool decodeBlocks(int& full, uint8_t& filterFlagState, uint64_t lazyLimit) {
     DecoderPort port;
     for (;;) {
+        if constexpr (!Tables::dense) {
+            if (full && bytesSoFar(plainStream) >= lazyLimit) return true;
+        }
         const int n = full ? BlockSize : int(decodeField(LengthBits));
         const int filtered = decodeBit(packedStream, filterFlagOdds(filterFlagState));
         filterFlagState = nextState(filterFlagState, filtered);
@@ -84,14 +90,10 @@ __attribute__((noinline)) void decodeBlocks(int full) {
         for (int i = 0; i < n; ++i) putByte(plainStream, uint8_t(codeByte<Tables>(port, 0)));
         storeRegisters(packedStream, port.registers);
         if (atProgressPoint()) reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream), bytesSoFar(plainStream));
-        if (!full) break;
+        if (!full) return false;
         full = decodeBit(packedStream, FullBlockOdds);
     }
 }
-
-// A stream whose first block is short has no other: it runs on lazy tables
-// (initModel's lazyTables), whose pools hold what that many bytes can touch.
-static_assert(BlockSize - 1 <= int(LazyStreamBytes), "a short stream must fit the lazy tables");
 
 }  // namespace
 
@@ -106,14 +108,17 @@ void encodeStream(uint8_t modelLevel) {
     // known whole; a longer one is large enough for large pages anyway.
     const uint64_t fileBytes = regularFileBytes(plainStream.handle);
     expectInputBytes(fileBytes ? fileBytes : uint64_t(plainStream.lastCount));
-    const bool shortStream = plainStream.lastCount < BlockSize;
-    initModel(modelLevel, shortStream);
+    // A first block shorter than a block is the whole stream.
+    uint64_t streamBytes = fileBytes;
+    if (!fileBytes) streamBytes = plainStream.lastCount < BlockSize ? uint64_t(plainStream.lastCount) : UnknownInputBytes;
+    const uint64_t lazyLimit = lazyStreamLimit(modelLevel);
+    const bool lazyTables = streamBytes < lazyLimit;
+    initModel(modelLevel, lazyTables);
     startTicks = processorTicks();
-    if (shortStream) {
-        encodeBlocks<LazyTables>();
-    } else {
-        encodeBlocks<DenseTables>();
-    }
+    uint8_t filterFlagState = 0;
+    const bool goesOn = lazyTables && encodeBlocks<LazyTables>(filterFlagState, lazyLimit);
+    if (goesOn) moveToDenseTables();
+    if (goesOn || !lazyTables) encodeBlocks<DenseTables>(filterFlagState, lazyLimit);
     reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream), bytesSoFar(plainStream));
 }
 
@@ -122,16 +127,22 @@ void decodeStream() {
     // An output is rarely smaller than its compressed stream: take that size.
     const uint64_t packedBytes = regularFileBytes(packedStream.handle);
     expectInputBytes(packedBytes ? packedBytes : UnknownInputBytes);
-    // The model's memory depends on whether the stream is short, and the
-    // first block's flag comes from the coder alone.
-    const int full = decodeBit(packedStream, FullBlockOdds);
-    initModel(modelLevel, !full);
+    // Which tables pay depends on the stream's length, which the decoder
+    // learns block by block: it guesses from the compressed size (text
+    // shrinks about threefold) and from the first block's flag, which comes
+    // from the coder alone. A stream longer than guessed moves to dense
+    // tables on the way.
+    int full = decodeBit(packedStream, FullBlockOdds);
+    uint64_t streamBytes = packedBytes ? 3 * packedBytes : UnknownInputBytes;
+    if (!full && streamBytes >= uint64_t(BlockSize)) streamBytes = BlockSize - 1;
+    const uint64_t lazyLimit = lazyStreamLimit(modelLevel);
+    const bool lazyTables = streamBytes < lazyLimit;
+    initModel(modelLevel, lazyTables);
     startTicks = processorTicks();
-    if (full) {
-        decodeBlocks<DenseTables>(full);
-    } else {
-        decodeBlocks<LazyTables>(full);
-    }
+    uint8_t filterFlagState = 0;
+    const bool goesOn = lazyTables && decodeBlocks<LazyTables>(full, filterFlagState, lazyLimit);
+    if (goesOn) moveToDenseTables();
+    if (goesOn || !lazyTables) decodeBlocks<DenseTables>(full, filterFlagState, lazyLimit);
     reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream), bytesSoFar(plainStream));
 }
 

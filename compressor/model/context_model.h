@@ -33,9 +33,10 @@
 // Memory: the hashed cells, the match table and the history ring are sized
 // by the level and allocated once; every other table is fixed. Nothing is
 // reset between blocks: the model runs on across the whole stream. A stream
-// shorter than one block keeps the hashed cells and the match table in lines
-// taken on first touch instead (lazy_lines.h, table_layout.h); the model
-// sees the same tables either way.
+// that is short for its level keeps the hashed cells and the match table in
+// lines taken on first touch instead (lazy_lines.h, table_layout.h), and
+// moves them into the full tables if it turns out longer; the model sees
+// the same tables either way.
 //
 // The same byte step (byte_step.h) drives compression and decompression; the
 // only difference is whether the bit is handed to the coder or taken from it.
@@ -64,9 +65,6 @@ constexpr uint32_t HashMultiplier = 0xCB79E46Du;
 constexpr int HashSlackBytes = 1024;
 constexpr int HistoryExtraBytes = 256;
 constexpr int FixedHistoryBytes = 4;  // hold 0, 1, 2, 3 before the ring
-// The longest stream that may run on lazy tables: their pools hold the
-// lines that many bytes can touch.
-constexpr uint32_t LazyStreamBytes = 65535;
 
 struct ContextModel {
     // Level-sized heap blocks.
@@ -126,8 +124,14 @@ int reportedMemoryMiB(int level);
 
 // Allocates the level's memory, reports it and sets every table and scalar
 // to its starting value. Called once per run, after the level is known.
-// lazyTables: the stream is at most LazyStreamBytes long and will be coded
-// on LazyTables (table_layout.h); otherwise on DenseTables.
+// lazyTables: the stream will be coded on LazyTables (table_layout.h),
+// otherwise on DenseTables.
 void initModel(int level, bool lazyTables = false);
+
+// The longest stream for which lazy tables pay.
+uint64_t lazyStreamLimit(int level);
+
+// From lazy tables to dense ones, holding the same bytes; between bytes.
+void moveToDenseTables();
 
 }  // namespace vrk

@@ -1,5 +1,7 @@
 // A large zero-initialised table seen through 64-byte lines that take memory
-// only when first touched, handed out in order from one pool.
+// only when first touched, handed out in order from one pool. The pool has
+// room for every line of the table, so any stream fits; it pays while the
+// stream touches few of them.
 //
 // Why: a stream of a few KB touches a few thousand bytes scattered over
 // every page of the hashed cells and the match table, and the kernel clears

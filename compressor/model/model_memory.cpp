@@ -17,6 +17,14 @@ int matchTableBits(int level) { return level + 20 < 25 ? level + 20 : 25; }
 
 uint32_t matchTableEntries(int level) { return uint32_t(1) << matchTableBits(level); }
 
+// Lazy tables save the clearing of the dense ones but cost a directory
+// look-up at every cell; measured, they pay up to about one byte of stream
+// per 1280 bytes of dense tables (77 KB at level 3, 900 KB at level 7).
+uint64_t lazyStreamLimit(int level) {
+    const uint64_t denseBytes = hashTableBytes(level) + uint64_t(4) * matchTableEntries(level);
+    return denseBytes / 1280;
+}
+
 int reportedMemoryMiB(int level) {
     uint64_t ring = uint64_t(4) * matchTableEntries(level);
     return int((hashTableBytes(level) + 2 * ring) >> 20) + 20;
@@ -30,20 +38,16 @@ int historyLevel = -1;
 int denseLevel = -1;
 int lazyLevel = -1;
 
-// Lines a short stream can touch per byte: each hashed context's nodes lie
-// in two runs of 30 bytes (the high nibble's and the low nibble's subtree),
-// at most two lines each; the match model touches one entry.
-constexpr uint64_t LazyCellLinesPerByte = 8;
-constexpr uint64_t LazyMatchLinesPerByte = 1;
+uint64_t lazyLines(uint64_t tableBytes) { return (tableBytes + LazyLineBytes - 1) >> LazyLineBits; }
 
-size_t lazyDirectoryBytes(uint64_t tableBytes) { return size_t((tableBytes + LazyLineBytes - 1) >> LazyLineBits) * 4; }
+size_t lazyDirectoryBytes(uint64_t tableBytes) { return size_t(lazyLines(tableBytes) * 4); }
 
-// Pool line 0 is never handed out.
-size_t lazyPoolBytes(uint64_t linesPerByte) { return size_t((linesPerByte * LazyStreamBytes + 1) << LazyLineBits); }
+// Every line of the table, and line 0, which is never handed out.
+size_t lazyPoolBytes(uint64_t tableBytes) { return size_t((lazyLines(tableBytes) + 1) << LazyLineBits); }
 
-void allocateLazyLines(LazyLines& table, uint64_t tableBytes, uint64_t linesPerByte) {
+void allocateLazyLines(LazyLines& table, uint64_t tableBytes) {
     table.lineOf = static_cast<uint32_t*>(allocFilledOrStop(lazyDirectoryBytes(tableBytes), 0));
-    table.pool = static_cast<uint8_t*>(allocFilledOrStop(lazyPoolBytes(linesPerByte), 0));
+    table.pool = static_cast<uint8_t*>(allocFilledOrStop(lazyPoolBytes(tableBytes), 0));
     table.used = 0;
 }
 
@@ -53,11 +57,42 @@ void resetLazyLines(LazyLines& table, uint64_t tableBytes) {
     table.used = 0;
 }
 
-// A stream gets the dense tables or the lazy ones, never both: a short
-// stream does not even reserve the level's full tables.
+int runLevel = 0;  // of the current run
+
+size_t cellTableBytes(int level) { return size_t(hashTableBytes(level)) + HashSlackBytes; }
+size_t matchTableBytes(int level) { return size_t(matchTableEntries(level)) * 4; }
+
+void allocateDenseTables(ContextModel& m, int level) {
+    if (denseLevel == level) {
+        zeroByReleasing(m.hashTable, cellTableBytes(level));
+        zeroByReleasing(m.matchTable, matchTableBytes(level));
+    } else {
+        m.hashTable = static_cast<uint8_t*>(allocFilledOrStop(cellTableBytes(level), 0));
+        m.matchTable = static_cast<uint32_t*>(allocFilledOrStop(matchTableBytes(level), 0));
+        denseLevel = level;
+    }
+}
+
+// Every touched line to its place in the table (untouched ones are zero in
+// both), then the lazy table is emptied.
+void moveLines(LazyLines& lines, uint8_t* table, size_t tableBytes) {
+    const uint64_t count = lazyLines(tableBytes);
+    for (uint64_t line = 0; line < count; ++line) {
+        const uint32_t place = lines.lineOf[line];
+        if (place == 0) continue;
+        const size_t offset = size_t(line) << LazyLineBits;
+        const size_t length = tableBytes - offset < LazyLineBytes ? tableBytes - offset : LazyLineBytes;
+        memcpy(table + offset, lines.pool + (size_t(place) << LazyLineBits), length);
+    }
+    resetLazyLines(lines, tableBytes);
+}
+
+// A stream gets the dense tables or the lazy ones: a short stream does not
+// even reserve the level's full tables.
 void allocateLevelMemory(ContextModel& m, int level, bool lazyTables) {
     const uint64_t entries = matchTableEntries(level);
-    const size_t hashBytes = size_t(hashTableBytes(level)) + HashSlackBytes;
+    const size_t hashBytes = cellTableBytes(level);
+    runLevel = level;
     if (historyLevel != level) {
         m.historyBlock = static_cast<uint8_t*>(allocOrStop(size_t(entries * 4) + HistoryExtraBytes));
         historyLevel = level;
@@ -66,16 +101,11 @@ void allocateLevelMemory(ContextModel& m, int level, bool lazyTables) {
         resetLazyLines(m.lazyCells, hashBytes);
         resetLazyLines(m.lazyMatch, entries * 4);
     } else if (lazyTables) {
-        allocateLazyLines(m.lazyCells, hashBytes, LazyCellLinesPerByte);
-        allocateLazyLines(m.lazyMatch, entries * 4, LazyMatchLinesPerByte);
+        allocateLazyLines(m.lazyCells, hashBytes);
+        allocateLazyLines(m.lazyMatch, entries * 4);
         lazyLevel = level;
-    } else if (denseLevel == level) {
-        zeroByReleasing(m.hashTable, hashBytes);
-        zeroByReleasing(m.matchTable, size_t(entries * 4));
     } else {
-        m.hashTable = static_cast<uint8_t*>(allocFilledOrStop(hashBytes, 0));
-        m.matchTable = static_cast<uint32_t*>(allocFilledOrStop(size_t(entries * 4), 0));
-        denseLevel = level;
+        allocateDenseTables(m, level);
     }
     m.ringSize = uint32_t(entries * 4);
     m.ringMask = m.ringSize - 1;
@@ -98,6 +128,13 @@ void fillCounters(BitCounter* table, int count, int (*initialSum)(int)) {
 }
 
 }  // namespace
+
+void moveToDenseTables() {
+    ContextModel& m = model;
+    allocateDenseTables(m, runLevel);
+    moveLines(m.lazyCells, m.hashTable, cellTableBytes(runLevel));
+    moveLines(m.lazyMatch, reinterpret_cast<uint8_t*>(m.matchTable), matchTableBytes(runLevel));
+}
 
 void initModel(int level, bool lazyTables) {
     ContextModel& m = model;

@@ -210,14 +210,14 @@ std::vector<uint8_t> mixedShortStream() {
     }
     bytes.insert(bytes.end(), bytes.begin() + 3000, bytes.begin() + 15000);
     for (int i = 0; i < 25000; ++i) bytes.push_back(uint8_t(rng()));
-    bytes.resize(vrk::LazyStreamBytes, 0);
+    bytes.resize(65535, 0);
     return bytes;
 }
 
 // A short stream may run on lazy tables: the model must hand out the same
-// odds, hold the same cells and entries line for line, leave the dense
-// tables (still holding the dense run) alone, and stay within the lines its
-// pools hold.
+// odds, hold the same cells and entries line for line, and leave the dense
+// tables (still holding the dense run) alone. A byte touches at most two
+// lines for each of its four cell runs and one match line.
 TEST(LazyTables, SameModelAsTheDenseTables) {
     const std::vector<uint8_t> input = mixedShortStream();
     // Level 0, as every test in this process: a run at another level would
@@ -260,6 +260,26 @@ TEST(LazyTables, SameModelAsTheDenseTables) {
             EXPECT_LE(t.lines.used, t.linesPerByte * input.size()) << t.name;
         }
     }
+}
+
+// A stream that outgrows its lazy tables goes on on dense ones holding the
+// same bytes: the model hands out the same odds as on dense tables all along.
+TEST(LazyTables, MoveToDenseTablesMidStream) {
+    const std::vector<uint8_t> input = mixedShortStream();
+    // At the repeat: it needs the cells and match entries of the words.
+    const size_t half = 20000;
+    vrk::initModel(0);
+    Recorder dense;
+    for (uint8_t b : input) vrk::codeByte<vrk::DenseTables>(dense, b);
+    vrk::initModel(0, true);
+    Recorder moved;
+    for (size_t i = 0; i < half; ++i) vrk::codeByte<vrk::LazyTables>(moved, input[i]);
+    ASSERT_GT(model.lazyCells.used, 0u);
+    vrk::moveToDenseTables();
+    EXPECT_EQ(model.lazyCells.used, 0u);
+    EXPECT_EQ(model.lazyMatch.used, 0u);
+    for (size_t i = half; i < input.size(); ++i) vrk::codeByte<vrk::DenseTables>(moved, input[i]);
+    EXPECT_TRUE(dense.odds == moved.odds);
 }
 
 TEST(ContextAddressing, HashesSeeExactlyTheirOrder) {

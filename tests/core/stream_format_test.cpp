@@ -7,6 +7,7 @@
 #include "compressor/coding/stream_layout.h"
 #include "compressor/driver/run.h"
 #include "compressor/io/block_stream.h"
+#include "compressor/model/context_model.h"
 #include "compressor/model/state_table.h"
 #include "temp_dir.h"
 
@@ -90,6 +91,27 @@ TEST_F(StreamFormatTest, LaterRunsInOneProcessStartAfresh) {
         vrk::runDecompress(again.c_str(), output.c_str());
     });
     EXPECT_EQ(readFile(again), readFile(packed));
+    EXPECT_EQ(readFile(output), original);
+}
+
+// A small compressed file that expands far: the decoder starts on lazy
+// tables and moves to dense ones between blocks, in a process that has
+// already run once on each layout.
+TEST_F(StreamFormatTest, DecoderMovesToDenseTablesOnTheWay) {
+    std::vector<uint8_t> original;
+    const std::string line = "the decoder guesses the length of the stream from its compressed size\n";
+    while (original.size() < 300000) original.insert(original.end(), line.begin(), line.end());
+    writeFile(input, original);
+    const std::string shortInput = dir.file("short");
+    const std::string shortPacked = dir.file("short.packed");
+    writeFile(shortInput, std::vector<uint8_t>(original.begin(), original.begin() + 500));
+    RUN_IN_CHILD({
+        vrk::runCompress(shortInput.c_str(), shortPacked.c_str(), 0);
+        vrk::runCompress(input.c_str(), packed.c_str(), 0);
+        vrk::runDecompress(packed.c_str(), output.c_str());
+    });
+    ASSERT_LT(readFile(packed).size() * 3, vrk::lazyStreamLimit(0)) << "the decoder must start on lazy tables";
+    ASSERT_GT(original.size(), vrk::lazyStreamLimit(0) + 65536);
     EXPECT_EQ(readFile(output), original);
 }
 
