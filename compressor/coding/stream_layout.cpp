@@ -44,7 +44,10 @@ bool atProgressPoint() { return bytesSoFar(plainStream) % ProgressInterval == 0;
 // own copy of the loop (the dense one is the hot loop of every long stream;
 // sharing a function with the other costs it registers). On lazy tables the
 // loop stops before a full block once `lazyLimit` bytes are done, and says
-// so: the stream goes on, on dense tables.
+// so: the stream goes on, on dense tables. So a stream on lazy tables ends
+// less than two blocks past the limit (the last full block, then a short
+// one), which is what their pools hold.
+static_assert(2 * BlockSize <= LazyOverrunBytes, "lazy tables must hold two blocks past their limit");
 template <class Tables>
 __attribute__((noinline)) bool encodeBlocks(uint8_t& filterFlagState, uint64_t lazyLimit) {
     EncoderPort port;

@@ -128,8 +128,11 @@ int reportedMemoryMiB(int level);
 // otherwise on DenseTables.
 void initModel(int level, bool lazyTables = false);
 
-// The longest stream for which lazy tables pay.
+// The longest stream for which lazy tables pay. A stream on them moves to
+// dense tables before it goes more than LazyOverrunBytes past the limit:
+// their pools hold what that many bytes can touch, no more.
 uint64_t lazyStreamLimit(int level);
+constexpr uint64_t LazyOverrunBytes = 2 * 65536;
 
 // From lazy tables to dense ones, holding the same bytes; between bytes.
 void moveToDenseTables();

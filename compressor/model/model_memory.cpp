@@ -42,12 +42,23 @@ uint64_t lazyLines(uint64_t tableBytes) { return (tableBytes + LazyLineBytes - 1
 
 size_t lazyDirectoryBytes(uint64_t tableBytes) { return size_t(lazyLines(tableBytes) * 4); }
 
-// Every line of the table, and line 0, which is never handed out.
-size_t lazyPoolBytes(uint64_t tableBytes) { return size_t((lazyLines(tableBytes) + 1) << LazyLineBits); }
+// Lines a byte can touch: each hashed context's nodes lie in two runs of 30
+// bytes (the high nibble's and the low nibble's subtree), at most two lines
+// each; the match model touches one entry.
+constexpr uint64_t LazyCellLinesPerByte = 8;
+constexpr uint64_t LazyMatchLinesPerByte = 1;
 
-void allocateLazyLines(LazyLines& table, uint64_t tableBytes) {
+// The lines a stream on lazy tables can touch, at most every line of the
+// table, and line 0, which is never handed out.
+size_t lazyPoolBytes(int level, uint64_t tableBytes, uint64_t linesPerByte) {
+    const uint64_t touchable = linesPerByte * (lazyStreamLimit(level) + LazyOverrunBytes);
+    const uint64_t lines = touchable < lazyLines(tableBytes) ? touchable : lazyLines(tableBytes);
+    return size_t((lines + 1) << LazyLineBits);
+}
+
+void allocateLazyLines(LazyLines& table, int level, uint64_t tableBytes, uint64_t linesPerByte) {
     table.lineOf = static_cast<uint32_t*>(allocFilledOrStop(lazyDirectoryBytes(tableBytes), 0));
-    table.pool = static_cast<uint8_t*>(allocFilledOrStop(lazyPoolBytes(tableBytes), 0));
+    table.pool = static_cast<uint8_t*>(allocFilledOrStop(lazyPoolBytes(level, tableBytes, linesPerByte), 0));
     table.used = 0;
 }
 
@@ -101,8 +112,8 @@ void allocateLevelMemory(ContextModel& m, int level, bool lazyTables) {
         resetLazyLines(m.lazyCells, hashBytes);
         resetLazyLines(m.lazyMatch, entries * 4);
     } else if (lazyTables) {
-        allocateLazyLines(m.lazyCells, hashBytes);
-        allocateLazyLines(m.lazyMatch, entries * 4);
+        allocateLazyLines(m.lazyCells, level, hashBytes, LazyCellLinesPerByte);
+        allocateLazyLines(m.lazyMatch, level, entries * 4, LazyMatchLinesPerByte);
         lazyLevel = level;
     } else {
         allocateDenseTables(m, level);
