@@ -77,15 +77,17 @@ __attribute__((noinline)) bool encodeBlocks(uint8_t& filterFlagState, uint64_t l
     }
 }
 
-// `full`: the coming block's flag, already decoded.
+// A block's length: its full flag, then 16 bits if it is short.
+int decodeBlockLength() { return decodeBit(packedStream, FullBlockOdds) ? BlockSize : int(decodeField(LengthBits)); }
+
+// `n`: the coming block's length, already decoded.
 template <class Tables>
-__attribute__((noinline)) bool decodeBlocks(int& full, uint8_t& filterFlagState, uint64_t lazyLimit) {
+__attribute__((noinline)) bool decodeBlocks(int& n, uint8_t& filterFlagState, uint64_t lazyLimit) {
     DecoderPort port;
     for (;;) {
         if constexpr (!Tables::dense) {
-            if (full && bytesSoFar(plainStream) >= lazyLimit) return true;
+            if (n == BlockSize && bytesSoFar(plainStream) >= lazyLimit) return true;
         }
-        const int n = full ? BlockSize : int(decodeField(LengthBits));
         const int filtered = decodeBit(packedStream, filterFlagOdds(filterFlagState));
         filterFlagState = nextState(filterFlagState, filtered);
         plainStream.filterCode = filtered ? FilterCode(decodeField(FilterCodeBits)) : 0;
@@ -93,8 +95,8 @@ __attribute__((noinline)) bool decodeBlocks(int& full, uint8_t& filterFlagState,
         for (int i = 0; i < n; ++i) putByte(plainStream, uint8_t(codeByte<Tables>(port, 0)));
         storeRegisters(packedStream, port.registers);
         if (atProgressPoint()) reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream), bytesSoFar(plainStream));
-        if (!full) return false;
-        full = decodeBit(packedStream, FullBlockOdds);
+        if (n != BlockSize) return false;
+        n = decodeBlockLength();
     }
 }
 
@@ -131,21 +133,21 @@ void decodeStream() {
     const uint64_t packedBytes = regularFileBytes(packedStream.handle);
     expectInputBytes(packedBytes ? packedBytes : UnknownInputBytes);
     // Which tables pay depends on the stream's length, which the decoder
-    // learns block by block: it guesses from the compressed size (text
-    // shrinks about threefold) and from the first block's flag, which comes
-    // from the coder alone. A stream longer than guessed moves to dense
-    // tables on the way.
-    int full = decodeBit(packedStream, FullBlockOdds);
-    uint64_t streamBytes = packedBytes ? 3 * packedBytes : UnknownInputBytes;
-    if (!full && streamBytes >= uint64_t(BlockSize)) streamBytes = BlockSize - 1;
+    // learns block by block: a short first block is the whole stream (its
+    // length comes from the coder alone); otherwise it guesses from the
+    // compressed size (text shrinks about threefold). A stream longer than
+    // guessed moves to dense tables on the way.
+    int n = decodeBlockLength();
+    uint64_t streamBytes = uint64_t(n);
+    if (n == BlockSize) streamBytes = packedBytes ? 3 * packedBytes : UnknownInputBytes;
     const uint64_t lazyLimit = lazyStreamLimit(modelLevel);
     const bool lazyTables = streamBytes < lazyLimit;
     initModel(modelLevel, lazyTables);
     startTicks = processorTicks();
     uint8_t filterFlagState = 0;
-    const bool goesOn = lazyTables && decodeBlocks<LazyTables>(full, filterFlagState, lazyLimit);
+    const bool goesOn = lazyTables && decodeBlocks<LazyTables>(n, filterFlagState, lazyLimit);
     if (goesOn) moveToDenseTables();
-    if (goesOn || !lazyTables) decodeBlocks<DenseTables>(full, filterFlagState, lazyLimit);
+    if (goesOn || !lazyTables) decodeBlocks<DenseTables>(n, filterFlagState, lazyLimit);
     reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream), bytesSoFar(plainStream));
 }
 
