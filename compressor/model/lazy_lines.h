@@ -1,7 +1,7 @@
 // A large zero-initialised table seen through 64-byte lines that take memory
-// only when first touched, handed out in order from one pool. The pool has
-// room for every line of the table, so any stream fits; it pays while the
-// stream touches few of them.
+// only when first touched, handed out in order from one pool. The pool holds
+// the lines a stream on lazy tables can touch before it moves to the dense
+// ones (lazyStreamLimit); lazy tables pay while a stream touches few lines.
 //
 // Why: a stream of a few KB touches a few thousand bytes scattered over
 // every page of the hashed cells and the match table, and the kernel clears

@@ -37,8 +37,8 @@ struct DenseTables {
 
 // For a stream that touches few lines of the tables: every cell and entry
 // goes through its line (lazy_lines.h). A cell (two bytes at an even
-// offset) and an entry never straddle a line. Fetching ahead brings the directory entry of a
-// line; the line itself is found only by reading it.
+// offset) and an entry never straddle a line. Fetching ahead brings the
+// directory entry of a line; the line itself is found only by reading it.
 struct LazyTables {
     static constexpr bool dense = false;
     using CellRun = uint32_t;  // byte offset of the run in the table
