@@ -100,6 +100,20 @@ __attribute__((noinline)) bool decodeBlocks(int& n, uint8_t& filterFlagState, ui
     }
 }
 
+// Sets up the model for a stream of about `streamBytes` and runs
+// runBlocks(tables, lazyLimit) on lazy tables while they pay, then on dense
+// ones; runBlocks returns whether the stream goes on past the lazy limit.
+template <class RunBlocks>
+void runOnTables(uint8_t level, uint64_t streamBytes, RunBlocks runBlocks) {
+    const uint64_t lazyLimit = lazyStreamLimit(level);
+    const bool lazyTables = streamBytes < lazyLimit;
+    initModel(level, lazyTables);
+    startTicks = processorTicks();
+    const bool goesOn = lazyTables && runBlocks(LazyTables{}, lazyLimit);
+    if (goesOn) moveToDenseTables(level);
+    if (goesOn || !lazyTables) runBlocks(DenseTables{}, lazyLimit);
+}
+
 }  // namespace
 
 uint32_t filterFlagOdds(uint8_t state) {
@@ -110,20 +124,15 @@ uint32_t filterFlagOdds(uint8_t state) {
 void encodeStream(uint8_t modelLevel) {
     encodeField(modelLevel, LevelBits);
     // The first block is already read, so a pipe shorter than a block is
-    // known whole; a longer one is large enough for large pages anyway.
-    const uint64_t fileBytes = regularFileBytes(plainStream.handle);
-    expectInputBytes(fileBytes ? fileBytes : uint64_t(plainStream.lastCount));
-    // A first block shorter than a block is the whole stream.
-    uint64_t streamBytes = fileBytes;
-    if (!fileBytes) streamBytes = plainStream.lastCount < BlockSize ? uint64_t(plainStream.lastCount) : UnknownInputBytes;
-    const uint64_t lazyLimit = lazyStreamLimit(modelLevel);
-    const bool lazyTables = streamBytes < lazyLimit;
-    initModel(modelLevel, lazyTables);
-    startTicks = processorTicks();
+    // known whole; a longer one's size is unknown, taken as large.
+    uint64_t streamBytes = regularFileBytes(plainStream.handle);
+    if (!streamBytes)
+        streamBytes = plainStream.lastCount < BlockSize ? uint64_t(plainStream.lastCount) : UnknownInputBytes;
+    expectInputBytes(streamBytes);
     uint8_t filterFlagState = 0;
-    const bool goesOn = lazyTables && encodeBlocks<LazyTables>(filterFlagState, lazyLimit);
-    if (goesOn) moveToDenseTables();
-    if (goesOn || !lazyTables) encodeBlocks<DenseTables>(filterFlagState, lazyLimit);
+    runOnTables(modelLevel, streamBytes, [&](auto tables, uint64_t lazyLimit) {
+        return encodeBlocks<decltype(tables)>(filterFlagState, lazyLimit);
+    });
     reportProgress(bytesSoFar(plainStream), bytesSoFar(packedStream), bytesSoFar(plainStream));
 }
 
@@ -140,14 +149,10 @@ void decodeStream() {
     int n = decodeBlockLength();
     uint64_t streamBytes = uint64_t(n);
     if (n == BlockSize) streamBytes = packedBytes ? 3 * packedBytes : UnknownInputBytes;
-    const uint64_t lazyLimit = lazyStreamLimit(modelLevel);
-    const bool lazyTables = streamBytes < lazyLimit;
-    initModel(modelLevel, lazyTables);
-    startTicks = processorTicks();
     uint8_t filterFlagState = 0;
-    const bool goesOn = lazyTables && decodeBlocks<LazyTables>(n, filterFlagState, lazyLimit);
-    if (goesOn) moveToDenseTables();
-    if (goesOn || !lazyTables) decodeBlocks<DenseTables>(n, filterFlagState, lazyLimit);
+    runOnTables(modelLevel, streamBytes, [&](auto tables, uint64_t lazyLimit) {
+        return decodeBlocks<decltype(tables)>(n, filterFlagState, lazyLimit);
+    });
     reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream), bytesSoFar(plainStream));
 }
 

@@ -48,17 +48,12 @@ inline void prefetchByteContexts(const ContextModel& m, const ByteHashes& hashes
     const auto cells6 = Tables::cellRun(m, hashBase6(hashes.hash6, m.hashShift));
     const uint8_t* order2 = m.Order2Table + (last4 & 0xFFFF) * NodeCount;
     Tables::fetchMatchEntry(m, hashes.matchHash);
-    // GCC keeps these loops (and the candidates' below) rolled unless told:
-    // unrolled they are plain runs of fetches, 2-3% of the decoder's work.
-#pragma GCC unroll 8
-    for (uint32_t offset = 0; offset < 2 * NodeCount; offset += 64) {
-        Tables::fetchCells(m, cells4, offset);
-        Tables::fetchCells(m, cells6, offset);
-    }
+    Tables::fetchRun(m, cells4);
+    Tables::fetchRun(m, cells6);
+    // Unrolled, as the runs' loop and the candidates' below: GCC keeps
+    // these loops rolled unless told.
 #pragma GCC unroll 4
     for (int offset = 0; offset < NodeCount; offset += 64) prefetchSlot(order2 + offset);
-    Tables::fetchCells(m, cells4, 2 * NodeCount - 1);
-    Tables::fetchCells(m, cells6, 2 * NodeCount - 1);
     prefetchSlot(order2 + NodeCount - 1);
 }
 
@@ -126,7 +121,7 @@ struct LookAhead {
     ByteHashes hashes;  // context of the byte `next`
     uint32_t last4;
     int next;
-    const uint32_t* entries[8];  // match entries of the bytes next - 8 .. next - 1
+    const uint32_t* entries[8];  // match entries of the bytes next - 8 .. next - 1 (dense tables)
 };
 
 // On lazy tables an entry is read only through its line: no history fetch.
@@ -149,7 +144,9 @@ template <class Tables>
 inline LookAhead startLookAhead(const uint8_t* block, int n) {
     const ContextModel& m = model;
     LookAhead ahead{ByteHashes{m.hash4, m.hash6, m.matchHash}, m.last4, 0, {}};
-    for (const uint32_t*& entry : ahead.entries) entry = m.matchTable;
+    if constexpr (Tables::dense) {
+        for (const uint32_t*& entry : ahead.entries) entry = m.matchTable;
+    }
     while (ahead.next < n && ahead.next < LookAheadBytes) lookAheadStep<Tables>(ahead, block);
     return ahead;
 }
@@ -227,14 +224,14 @@ template <class Tables>
 inline ByteSlots<Tables> slotsOf(ContextModel& m) {
     const uint32_t last4 = m.last4;
     return ByteSlots<Tables>{Tables::cellRun(m, hashBase4(m.hash4, m.hashShift)),
-                     Tables::cellRun(m, hashBase6(m.hash6, m.hashShift)),
-                     directRow(m.Order2Table, last4 & 0xFFFF),
-                     directRow(m.Order1Table, last4 & 0xFF),
-                     directRow(m.Sparse2Table, (last4 >> 8) & 0xFF),
-                     directRow(m.Sparse3Table, (last4 >> 16) & 0xFF),
-                     directRow(m.Sparse4Table, last4 >> 24),
-                     uint8_t(last4),
-                     m.classOffset};
+                             Tables::cellRun(m, hashBase6(m.hash6, m.hashShift)),
+                             directRow(m.Order2Table, last4 & 0xFFFF),
+                             directRow(m.Order1Table, last4 & 0xFF),
+                             directRow(m.Sparse2Table, (last4 >> 8) & 0xFF),
+                             directRow(m.Sparse3Table, (last4 >> 16) & 0xFF),
+                             directRow(m.Sparse4Table, last4 >> 24),
+                             uint8_t(last4),
+                             m.classOffset};
 }
 
 // After the bits: the byte joins the history, the match state is kept for
@@ -323,7 +320,7 @@ inline uint32_t codeByte(BitCoder& coder, uint32_t byte) {
             // that one will use a whole byte early.
             const uint32_t predicted = match.expected;
             prefetchUsedSlots<Tables>(m, hashesAfter(m, predicted), (last4 << 8) | predicted,
-                              m.ring[uint32_t(match.ptr) & m.ringMask]);
+                                      m.ring[uint32_t(match.ptr) & m.ringMask]);
         }
         decoded = codeBits<true, Tables>(coder, byte, slots, match, last4);
     } else {

@@ -134,7 +134,8 @@ void initModel(int level, bool lazyTables = false);
 uint64_t lazyStreamLimit(int level);
 constexpr uint64_t LazyOverrunBytes = 2 * 65536;
 
-// From lazy tables to dense ones, holding the same bytes; between bytes.
-void moveToDenseTables();
+// From lazy tables to dense ones, holding the same bytes; between bytes, at
+// the run's level.
+void moveToDenseTables(int level);
 
 }  // namespace vrk

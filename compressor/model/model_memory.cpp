@@ -68,8 +68,6 @@ void resetLazyLines(LazyLines& table, uint64_t tableBytes) {
     table.used = 0;
 }
 
-int runLevel = 0;  // of the current run
-
 size_t cellTableBytes(int level) { return size_t(hashTableBytes(level)) + HashSlackBytes; }
 size_t matchTableBytes(int level) { return size_t(matchTableEntries(level)) * 4; }
 
@@ -103,17 +101,16 @@ void moveLines(LazyLines& lines, uint8_t* table, size_t tableBytes) {
 void allocateLevelMemory(ContextModel& m, int level, bool lazyTables) {
     const uint64_t entries = matchTableEntries(level);
     const size_t hashBytes = cellTableBytes(level);
-    runLevel = level;
     if (historyLevel != level) {
         m.historyBlock = static_cast<uint8_t*>(allocOrStop(size_t(entries * 4) + HistoryExtraBytes));
         historyLevel = level;
     }
     if (lazyTables && lazyLevel == level) {
         resetLazyLines(m.lazyCells, hashBytes);
-        resetLazyLines(m.lazyMatch, entries * 4);
+        resetLazyLines(m.lazyMatch, matchTableBytes(level));
     } else if (lazyTables) {
         allocateLazyLines(m.lazyCells, level, hashBytes, LazyCellLinesPerByte);
-        allocateLazyLines(m.lazyMatch, level, entries * 4, LazyMatchLinesPerByte);
+        allocateLazyLines(m.lazyMatch, level, matchTableBytes(level), LazyMatchLinesPerByte);
         lazyLevel = level;
     } else {
         allocateDenseTables(m, level);
@@ -140,11 +137,11 @@ void fillCounters(BitCounter* table, int count, int (*initialSum)(int)) {
 
 }  // namespace
 
-void moveToDenseTables() {
+void moveToDenseTables(int level) {
     ContextModel& m = model;
-    allocateDenseTables(m, runLevel);
-    moveLines(m.lazyCells, m.hashTable, cellTableBytes(runLevel));
-    moveLines(m.lazyMatch, reinterpret_cast<uint8_t*>(m.matchTable), matchTableBytes(runLevel));
+    allocateDenseTables(m, level);
+    moveLines(m.lazyCells, m.hashTable, cellTableBytes(level));
+    moveLines(m.lazyMatch, reinterpret_cast<uint8_t*>(m.matchTable), matchTableBytes(level));
 }
 
 void initModel(int level, bool lazyTables) {

@@ -27,9 +27,16 @@ struct DenseTables {
     static uint32_t* matchEntry(ContextModel& m, uint32_t matchHash) {
         return m.matchTable + (matchHash >> m.matchShift);
     }
-    // Fetches ahead: the line holding the given byte of a cell run, and a
-    // match entry.
+    // Fetches ahead: the line holding the given byte of a cell run, every
+    // line of a run (all 255 nodes), and a match entry.
     static void fetchCells(const ContextModel&, CellRun run, uint32_t offset) { prefetchSlot(run + offset); }
+    static void fetchRun(const ContextModel&, CellRun run) {
+        // GCC keeps this loop rolled unless told: unrolled it is a plain
+        // run of fetches, 2-3% of the decoder's work.
+#pragma GCC unroll 8
+        for (uint32_t offset = 0; offset < 2 * NodeCount; offset += 64) prefetchSlot(run + offset);
+        prefetchSlot(run + 2 * NodeCount - 1);
+    }
     static void fetchMatchEntry(const ContextModel& m, uint32_t matchHash) {
         prefetchSlot(m.matchTable + (matchHash >> m.matchShift));
     }
@@ -49,6 +56,11 @@ struct LazyTables {
     }
     static void fetchCells(const ContextModel& m, CellRun run, uint32_t offset) {
         prefetchSlot(m.lazyCells.lineOf + ((run + offset) >> LazyLineBits));
+    }
+    // A run's directory entries are adjacent: at most two lines of them.
+    static void fetchRun(const ContextModel& m, CellRun run) {
+        fetchCells(m, run, 0);
+        fetchCells(m, run, 2 * NodeCount - 1);
     }
     static void fetchMatchEntry(const ContextModel& m, uint32_t matchHash) {
         prefetchSlot(m.lazyMatch.lineOf + (((matchHash >> m.matchShift) * 4) >> LazyLineBits));

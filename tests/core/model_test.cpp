@@ -245,7 +245,8 @@ TEST(LazyTables, SameModelAsTheDenseTables) {
             const std::vector<uint8_t>& dense;
             uint32_t linesPerByte;
         };
-        for (const Pair& t : {Pair{"cells", model.lazyCells, denseCells, 8}, Pair{"match", model.lazyMatch, denseMatch, 1}}) {
+        for (const Pair& t :
+             {Pair{"cells", model.lazyCells, denseCells, 8}, Pair{"match", model.lazyMatch, denseMatch, 1}}) {
             const std::vector<uint8_t> zeroLine(vrk::LazyLineBytes, 0);
             size_t mismatches = 0;
             for (size_t line = 0; line * vrk::LazyLineBytes < t.dense.size(); ++line) {
@@ -275,7 +276,7 @@ TEST(LazyTables, MoveToDenseTablesMidStream) {
     Recorder moved;
     for (size_t i = 0; i < half; ++i) vrk::codeByte<vrk::LazyTables>(moved, input[i]);
     ASSERT_GT(model.lazyCells.used, 0u);
-    vrk::moveToDenseTables();
+    vrk::moveToDenseTables(0);
     EXPECT_EQ(model.lazyCells.used, 0u);
     EXPECT_EQ(model.lazyMatch.used, 0u);
     for (size_t i = half; i < input.size(); ++i) vrk::codeByte<vrk::DenseTables>(moved, input[i]);
