@@ -96,9 +96,37 @@ int tryPixels24(uint8_t* buffer, int length, int32_t raw, int phase) {
 
 }  // namespace
 
+// Without a population-count instruction in the base x86-64 set, the
+// compiler would call a library routine for it.
+inline int bitCount16(uint32_t v) {
+    v = v - ((v >> 1) & 0x5555);
+    v = (v & 0x3333) + ((v >> 2) & 0x3333);
+    v = (v + (v >> 4)) & 0x0F0F;
+    return int((v + (v >> 8)) & 0x1F);
+}
+
 bool looksLikeX86(const uint8_t* x, int length) {
     int calls = 0;
-    for (int i = 0; i <= length - 65; ++i) {
+    int i = 0;
+#ifdef __SSE2__
+    // Sixteen places at a time; a header's first two bytes send the scan to
+    // the full check of each such place, in order.
+    for (; i + 16 <= length - 64; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i + 1));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i + 4));
+        int headers = _mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(0x4D)), _mm_cmpeq_epi8(b, _mm_set1_epi8(0x5A))));
+        for (; headers != 0; headers &= headers - 1)
+            if (x86HeaderQualifies(x + i + __builtin_ctz(uint32_t(headers)))) return true;
+        const __m128i opcode =
+            _mm_or_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(char(0xE8))), _mm_cmpeq_epi8(a, _mm_set1_epi8(char(0xE9))));
+        const __m128i high =
+            _mm_or_si128(_mm_cmpeq_epi8(e, _mm_setzero_si128()), _mm_cmpeq_epi8(e, _mm_set1_epi8(char(0xFF))));
+        calls += bitCount16(uint32_t(_mm_movemask_epi8(_mm_and_si128(opcode, high))));
+    }
+#endif
+    for (; i <= length - 65; ++i) {
         if (x[i] == 0x4D && x[i + 1] == 0x5A && x86HeaderQualifies(x + i)) return true;
         if ((x[i] == 0xE8 || x[i] == 0xE9) && (x[i + 4] == 0x00 || x[i + 4] == 0xFF)) ++calls;
     }
@@ -157,7 +185,39 @@ bool lowNibbleNoise(const uint8_t* x, int half, int s, int phase) {
 
 int findPixelPhase(const uint8_t* x, int n) {
     int32_t sums[3] = {0, 0, 0};
-    for (int j = PixelPhaseSkip; j <= n - 3; ++j) {
+    int j = PixelPhaseSkip;
+#ifdef __SSE2__
+    // 48 places a round, a whole number of pixels: each of the 48 lanes
+    // keeps its own sum, added to its phase's at the end.
+    static_assert(PixelPhaseSkip % 3 == 0, "lane q has phase q % 3");
+    __m128i lanes[12];
+    for (__m128i& lane : lanes) lane = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    auto absDiff = [](__m128i u, __m128i v) { return _mm_or_si128(_mm_subs_epu8(u, v), _mm_subs_epu8(v, u)); };
+    for (; j + 50 <= n; j += 48) {
+        for (int v = 0; v < 3; ++v) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j + 16 * v));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j + 16 * v + 1));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j + 16 * v + 2));
+            const __m128i ab = absDiff(a, b);
+            const __m128i ac = absDiff(a, c);
+            const __m128i bc = absDiff(b, c);
+            const __m128i low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(ab, zero), _mm_unpacklo_epi8(ac, zero)),
+                                              _mm_unpacklo_epi8(bc, zero));
+            const __m128i high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(ab, zero), _mm_unpackhi_epi8(ac, zero)),
+                                               _mm_unpackhi_epi8(bc, zero));
+            __m128i* lane = lanes + 4 * v;
+            lane[0] = _mm_add_epi32(lane[0], _mm_unpacklo_epi16(low, zero));
+            lane[1] = _mm_add_epi32(lane[1], _mm_unpackhi_epi16(low, zero));
+            lane[2] = _mm_add_epi32(lane[2], _mm_unpacklo_epi16(high, zero));
+            lane[3] = _mm_add_epi32(lane[3], _mm_unpackhi_epi16(high, zero));
+        }
+    }
+    int32_t laneSums[48];
+    std::memcpy(laneSums, lanes, sizeof laneSums);
+    for (int q = 0; q < 48; ++q) sums[q % 3] += laneSums[q];
+#endif
+    for (; j <= n - 3; ++j) {
         sums[j % 3] += std::abs(x[j] - x[j + 1]) + std::abs(x[j] - x[j + 2]) + std::abs(x[j + 1] - x[j + 2]);
     }
     int phase = 0;
@@ -170,8 +230,10 @@ bool pixelsLookSmooth(const uint8_t* block, int n, int phase) {
     uint8_t* scratch = filterState.scratch;
     std::memcpy(scratch, block + phase, n);
     pixelDecorrelate(scratch, n);
-    int32_t change = 0;
-    for (int k = 24; k < n; ++k) change += std::abs(scratch[k] - scratch[k - 3]);
+    // The same sum as a stride distance: from byte 24 on, each byte against
+    // the one three before it.
+    static_assert(StrideSkip == 24, "the change sum starts at byte 24");
+    const int32_t change = strideDistance(scratch, n, 3);
     return change / n < 25;
 }
 

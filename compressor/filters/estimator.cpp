@@ -1,6 +1,7 @@
 #include "compressor/filters/estimator.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "compressor/filters/block_filters.h"
 
@@ -40,9 +41,34 @@ void resetCounts(FrequencyTable& table, int symbols) {
     table.total = symbols;
 }
 
-uint32_t hashOf3(const uint8_t* p) {
-    const uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
-    return ((v * 0xCB79E46Du) >> 11) & 0x1FFF;
+// The three bytes at p as p[0] | p[1] << 8 | p[2] << 16; reads a fourth.
+inline uint32_t threeBytes(const uint8_t* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v & 0xFFFFFF;
+#else
+    return p[0] | (p[1] << 8) | (p[2] << 16);
+#endif
+}
+
+uint32_t hashOf3(uint32_t threeBytes) { return ((threeBytes * 0xCB79E46Du) >> 11) & 0x1FFF; }
+
+// How far q and p agree from `from` on, up to MaxMatch; eight bytes at a
+// time where the machine allows it.
+inline int matchLength(const uint8_t* q, const uint8_t* p, int from) {
+    int l = from;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; l <= MaxMatch - 8; l += 8) {
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, q + l, 8);
+        std::memcpy(&b, p + l, 8);
+        if (a != b) return l + __builtin_ctzll(a ^ b) / 8;
+    }
+#endif
+    while (l < MaxMatch && q[l] == p[l]) ++l;
+    return l;
 }
 
 // Distance class: 1 for the nearest four, else floor(log2(dist)).
@@ -52,13 +78,24 @@ int distanceClass(int dist) {
 }
 
 // Rare: out of line, so the common path inlines into the estimator's loop.
-__attribute__((noinline)) int32_t halveCounts(int16_t* counts, int symbols) {
+// Each table's size reaches the loops as a constant, so they become vector
+// code.
+inline int32_t halveSome(int16_t* counts, int symbols) {
+    for (int k = 0; k < symbols; ++k) counts[k] = static_cast<int16_t>(counts[k] - (counts[k] >> 1));
     int32_t sum = 0;
-    for (int k = 0; k < symbols; ++k) {
-        counts[k] = static_cast<int16_t>(counts[k] - (counts[k] >> 1));
-        sum += counts[k];
-    }
+    for (int k = 0; k < symbols; ++k) sum += counts[k];
     return sum;
+}
+
+__attribute__((noinline)) int32_t halveCounts(int16_t* counts, int symbols) {
+    switch (symbols) {
+        case LengthSymbols:
+            return halveSome(counts, LengthSymbols);
+        case LiteralSymbols:
+            return halveSome(counts, LiteralSymbols);
+        default:
+            return halveSome(counts, symbols);
+    }
 }
 
 inline int32_t costAndCount(int16_t* counts, int32_t& total, int symbols, int s) {
@@ -96,11 +133,11 @@ int32_t estimateCompressedSize(const uint8_t* data, int length) {
 
     for (int i = 0; i < length; ++i) {
         const uint8_t* p = data + i;
-        const uint32_t h = hashOf3(p);
+        const uint32_t start = threeBytes(p);
+        const uint32_t h = hashOf3(start);
         const uint32_t prev = w.hashHead[h];
         w.hashHead[h] = static_cast<uint16_t>(i);
-        const bool sameStart =
-            prev < static_cast<uint32_t>(i) && data[prev] == p[0] && data[prev + 1] == p[1] && data[prev + 2] == p[2];
+        const bool sameStart = prev < static_cast<uint32_t>(i) && threeBytes(data + prev) == start;
         w.hashChain[i] = sameStart ? static_cast<uint16_t>(prev) : 0;
 
         if (skip > 0) {
@@ -115,8 +152,7 @@ int32_t estimateCompressedSize(const uint8_t* data, int length) {
         for (int tries = 0; tries < MaxCandidates && cand != 0; ++tries) {
             const uint8_t* q = data + cand;
             if (q[best] == p[best]) {
-                int l = 3;  // the chain guarantees the first three bytes
-                while (l < MaxMatch && q[l] == p[l]) ++l;
+                const int l = matchLength(q, p, 3);  // the chain guarantees the first three
                 if (l > best) {
                     best = l;
                     dist = i - static_cast<int>(cand) - 1;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "compressor/filters/filter_state.h"
 #include "filter_test_support.h"
@@ -92,6 +93,49 @@ TEST(BlockAnalysis, QualifyingExecutableHeaderAloneMakesX86) {
         resetFilterState();
         Bytes buffer = streamBuffer(block.data(), length);
         EXPECT_EQ(analyse(buffer, length) == 1, c.x86) << "offset " << c.offset << " field " << c.field;
+    }
+}
+
+TEST(BlockAnalysis, CallsCountUpToThe65thByteFromTheEnd) {
+    // 40 calls (E8 or E9, then a high byte of 00 or FF three bytes on) are
+    // the threshold of a block of 6000 to 6149 bytes: 30 spread out, 9 back
+    // to back (a few to every 16 bytes) and one at the last byte scanned.
+    // Near misses beside the spread ones never count. The two lengths put
+    // the end of the scan at different places of a 16-byte chunk.
+    for (int length : {6000, 6015}) {
+        std::vector<int> calls;
+        for (int k = 0; k < 30; ++k) calls.push_back(k * 149 + (k % 3 == 0 ? 15 : 0));
+        for (int k = 0; k < 9; ++k) calls.push_back(4500 + 5 * k);
+        calls.push_back(length - 65);
+        struct Case {
+            const char* name;
+            int drop;  // index into calls, or -1
+            int moveLastTo;
+            bool x86;
+        };
+        const Case cases[] = {
+            {"all 40", -1, length - 65, true},
+            {"first dropped", 0, length - 65, false},
+            {"one spread dropped", 20, length - 65, false},
+            {"one back to back dropped", 33, length - 65, false},
+            {"last one byte too late", -1, length - 64, false},
+        };
+        for (const Case& c : cases) {
+            Bytes block(length + 64, 'A');
+            for (size_t k = 0; k < calls.size(); ++k) {
+                if (int(k) == c.drop) continue;
+                const int at = k + 1 == calls.size() ? c.moveLastTo : calls[k];
+                block[at] = k % 2 ? 0xE9 : 0xE8;
+                block[at + 4] = k % 4 < 2 ? 0x00 : 0xFF;
+                if (k < 30) {
+                    block[at + 60] = 0xE8;  // high byte 01: not a call
+                    block[at + 64] = 0x01;
+                    block[at + 66] = 0xEA;  // not a call opcode
+                    block[at + 70] = 0x00;
+                }
+            }
+            EXPECT_EQ(looksLikeX86(block.data(), length), c.x86) << c.name << ", length " << length;
+        }
     }
 }
 
