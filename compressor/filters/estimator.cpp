@@ -41,32 +41,38 @@ void resetCounts(FrequencyTable& table, int symbols) {
     table.total = symbols;
 }
 
+// Words read whole give their bytes in order of address only here.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool LittleEndianHost = true;
+#else
+constexpr bool LittleEndianHost = false;
+#endif
+
 // The three bytes at p as p[0] | p[1] << 8 | p[2] << 16; reads a fourth.
 inline uint32_t threeBytes(const uint8_t* p) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v & 0xFFFFFF;
-#else
+    if constexpr (LittleEndianHost) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v & 0xFFFFFF;
+    }
     return p[0] | (p[1] << 8) | (p[2] << 16);
-#endif
 }
 
-uint32_t hashOf3(uint32_t threeBytes) { return ((threeBytes * 0xCB79E46Du) >> 11) & 0x1FFF; }
+uint32_t hashOf3(uint32_t start) { return ((start * 0xCB79E46Du) >> 11) & 0x1FFF; }
 
 // How far q and p agree from `from` on, up to MaxMatch; eight bytes at a
 // time where the machine allows it.
 inline int matchLength(const uint8_t* q, const uint8_t* p, int from) {
     int l = from;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    for (; l <= MaxMatch - 8; l += 8) {
-        uint64_t a;
-        uint64_t b;
-        std::memcpy(&a, q + l, 8);
-        std::memcpy(&b, p + l, 8);
-        if (a != b) return l + __builtin_ctzll(a ^ b) / 8;
+    if constexpr (LittleEndianHost) {
+        for (; l <= MaxMatch - 8; l += 8) {
+            uint64_t a;
+            uint64_t b;
+            std::memcpy(&a, q + l, 8);
+            std::memcpy(&b, p + l, 8);
+            if (a != b) return l + __builtin_ctzll(a ^ b) / 8;
+        }
     }
-#endif
     while (l < MaxMatch && q[l] == p[l]) ++l;
     return l;
 }

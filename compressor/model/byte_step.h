@@ -131,7 +131,7 @@ inline void lookAheadStep(LookAhead& ahead, const uint8_t* block) {
     const uint32_t byte = block[ahead.next];
     prefetchUsedSlots<Tables>(m, ahead.hashes, ahead.last4, byte);
     if constexpr (Tables::dense) {
-        ahead.entries[ahead.next & 7] = m.matchTable + (ahead.hashes.matchHash >> m.matchShift);
+        ahead.entries[ahead.next & 7] = DenseTables::matchEntry(m, ahead.hashes.matchHash);
         const uint32_t* entry = ahead.entries[(ahead.next - (LookAheadBytes - HistoryAheadBytes)) & 7];
         prefetchSlot(m.historyBlock + ((*entry ^ MatchEntryStart) & m.ringMask));
     }

@@ -17,6 +17,9 @@ inline uint32_t nextHash4(uint32_t hash4, uint32_t byte) { return (hash4 * 256 +
 // Four bits per byte: the match table index depends on the last eight bytes.
 inline uint32_t nextMatchHash(uint32_t matchHash, uint32_t byte) { return (matchHash * 16 + byte) * HashMultiplier; }
 
+// Match table entry of a match hash: its top bits.
+inline uint32_t matchIndex(uint32_t matchHash, int matchShift) { return matchHash >> matchShift; }
+
 inline uint8_t* directRow(uint8_t* table, uint32_t row) { return table + row * NodeCount; }
 
 }  // namespace vrk

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "compressor/model/context_addressing.h"
 #include "compressor/model/context_model.h"
 #include "compressor/model/lazy_lines.h"
 
@@ -24,8 +25,8 @@ struct DenseTables {
     using CellRun = uint8_t*;
     static CellRun cellRun(const ContextModel& m, uint32_t cellIndex) { return m.hashTable + 2 * cellIndex; }
     static uint8_t* cell(CellRun run, uint32_t node) { return run + 2 * node; }
-    static uint32_t* matchEntry(ContextModel& m, uint32_t matchHash) {
-        return m.matchTable + (matchHash >> m.matchShift);
+    static uint32_t* matchEntry(const ContextModel& m, uint32_t matchHash) {
+        return m.matchTable + matchIndex(matchHash, m.matchShift);
     }
     // Fetches ahead: the line holding the given byte of a cell run, every
     // line of a run (all 255 nodes), and a match entry.
@@ -37,9 +38,7 @@ struct DenseTables {
         for (uint32_t offset = 0; offset < 2 * NodeCount; offset += 64) prefetchSlot(run + offset);
         prefetchSlot(run + 2 * NodeCount - 1);
     }
-    static void fetchMatchEntry(const ContextModel& m, uint32_t matchHash) {
-        prefetchSlot(m.matchTable + (matchHash >> m.matchShift));
-    }
+    static void fetchMatchEntry(const ContextModel& m, uint32_t matchHash) { prefetchSlot(matchEntry(m, matchHash)); }
 };
 
 // For a stream that touches few lines of the tables: every cell and entry
@@ -51,8 +50,11 @@ struct LazyTables {
     using CellRun = uint32_t;  // byte offset of the run in the table
     static CellRun cellRun(const ContextModel&, uint32_t cellIndex) { return 2 * cellIndex; }
     static uint8_t* cell(CellRun run, uint32_t node) { return lazyByte(model.lazyCells, run + 2 * node); }
+    static uint32_t matchOffset(const ContextModel& m, uint32_t matchHash) {
+        return matchIndex(matchHash, m.matchShift) * 4;
+    }
     static uint32_t* matchEntry(ContextModel& m, uint32_t matchHash) {
-        return reinterpret_cast<uint32_t*>(lazyByte(m.lazyMatch, (matchHash >> m.matchShift) * 4));
+        return reinterpret_cast<uint32_t*>(lazyByte(m.lazyMatch, matchOffset(m, matchHash)));
     }
     static void fetchCells(const ContextModel& m, CellRun run, uint32_t offset) {
         prefetchSlot(m.lazyCells.lineOf + ((run + offset) >> LazyLineBits));
@@ -63,7 +65,7 @@ struct LazyTables {
         fetchCells(m, run, 2 * NodeCount - 1);
     }
     static void fetchMatchEntry(const ContextModel& m, uint32_t matchHash) {
-        prefetchSlot(m.lazyMatch.lineOf + (((matchHash >> m.matchShift) * 4) >> LazyLineBits));
+        prefetchSlot(m.lazyMatch.lineOf + (matchOffset(m, matchHash) >> LazyLineBits));
     }
 };
 
