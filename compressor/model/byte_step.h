@@ -8,6 +8,7 @@
 #include "compressor/model/bit_counter.h"
 #include "compressor/model/context_addressing.h"
 #include "compressor/model/context_model.h"
+#include "compressor/model/count_estimate.h"
 #include "compressor/model/match_model.h"
 #include "compressor/model/state_table.h"
 #include "compressor/model/table_layout.h"
@@ -208,7 +209,7 @@ template <class Slots>
 VRK_HOT_INLINE uint32_t countContext(const ContextModel& m, const Slots& b, uint32_t node) {
     const int32_t pooled = 2 * StateTable[b.order1[node]].counts + StateTable[b.sparse2[node]].counts +
                            StateTable[b.sparse3[node]].counts + StateTable[b.sparse4[node]].counts;
-    return m.CountRatioTable[pooled];
+    return countRatio(m, uint32_t(pooled));
 }
 
 template <class Slots>

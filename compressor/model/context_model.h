@@ -54,6 +54,9 @@ struct BitCounter {
 };
 
 constexpr int NodeCount = 255;
+// Pooled counts (weights 2, 1, 1, 1 on counts of up to 56 each) stay below
+// this, as ones and as total.
+constexpr int CountTotalLimit = 512;
 constexpr int DirectRows2 = 65536;
 // Stage 1 is one table in three parts: all three hashed contexts confirmed
 // (order 6, 4, 2), then order 4 and 2, then order 2 alone.
@@ -95,7 +98,10 @@ struct ContextModel {
     uint8_t ControlTable[256];
     uint16_t ClassTable[256];
     uint32_t ReciprocalTable[4096];
-    uint8_t CountRatioTable[512 * 512];
+    // The count estimate ((i + 1) * 32) / (j + 2) by a reciprocal of each
+    // total j: a 2 KB table stays in the first-level cache where the 256 KB
+    // table of quotients did not.
+    uint32_t CountRatioReciprocal[CountTotalLimit];
     BitCounter Stage1Table[Stage1Size];
     BitCounter Stage2Table[Stage2Size];
     // Stage 1 is read only for its counter's 5-bit probability and stage 2

@@ -4,6 +4,7 @@
 #include "compressor/base/memory.h"
 #include "compressor/model/bit_counter.h"
 #include "compressor/model/context_model.h"
+#include "compressor/model/count_estimate.h"
 
 namespace vrk {
 
@@ -161,13 +162,7 @@ void initModel(int level, bool lazyTables) {
     memset(m.historyBlock, 255, 4096);
     buildStateTable(m.historyBlock);
 
-    for (uint32_t j = 0; j < 512; ++j) {
-        // (i + 1) * 32 / (j + 2) by a reciprocal: exact here, since the
-        // dividend stays below 2^15 and the divisor below 2^10.
-        const uint64_t reciprocal = (uint64_t(1) << 32) / (j + 2) + 1;
-        for (uint32_t i = 0; i < 512; ++i)
-            m.CountRatioTable[i + 512 * j] = uint8_t((uint64_t((i + 1) * 32) * reciprocal) >> 32);
-    }
+    for (uint32_t j = 0; j < CountTotalLimit; ++j) m.CountRatioReciprocal[j] = countRatioReciprocal(j);
     fillCounters(m.Stage1Table, Stage1Part2,
                  [](int i) { return (3 * (i >> 10) + 2 * ((i >> 5) & 31) + (i & 31)) / 24 + 1; });
     fillCounters(m.Stage1Table + Stage1Part2, Stage1Part1 - Stage1Part2,

@@ -85,10 +85,12 @@ TEST_F(ModelTest, FirstBitOfAnyInput) {
     }
 }
 
-TEST_F(ModelTest, CountRatioTableIsTheQuotient) {
-    for (int j = 0; j < 512; ++j) {
-        for (int i = 0; i < 512; ++i) {
-            ASSERT_EQ(model.CountRatioTable[i + 512 * j], uint8_t(((i + 1) * 32) / (j + 2))) << i << "/" << j;
+TEST_F(ModelTest, CountRatioIsTheQuotient) {
+    // Every pair a pooled count can hold (ones i up to the total j), and
+    // totals past the largest one reached.
+    for (uint32_t j = 0; j < uint32_t(vrk::CountTotalLimit); ++j) {
+        for (uint32_t i = 0; i <= j; ++i) {
+            ASSERT_EQ(vrk::countRatio(vrk::model, i + 512 * j), ((i + 1) * 32) / (j + 2)) << i << "/" << j;
         }
     }
 }
