@@ -12,9 +12,12 @@ constexpr uint16_t CounterHalved = 2049;
 // A counter as one word: total above sum.
 inline uint32_t counterWord(const BitCounter& c) { return uint32_t(c.sum) | uint32_t(c.total) << 16; }
 
+// The reciprocal of a counter's total, about 2^23 / total.
+constexpr uint32_t totalReciprocal(uint32_t total) { return (0x80000000u / total + 128) >> 8; }
+
 // sum / total, scaled down by `shift` from 2^23.
 inline uint32_t wordProb(uint32_t word, int shift) {
-    return ((word & 0xFFFF) * model.ReciprocalTable[word >> 16]) >> shift;
+    return ((word & 0xFFFF) * model.ReciprocalTable[word >> 18]) >> shift;
 }
 
 // 5-bit probability of a 1: index into the second stage.

@@ -131,8 +131,12 @@ TEST_F(ModelTest, CounterHalvesAtItsLimit) {
     EXPECT_EQ(young.total, 13);
     EXPECT_EQ(vrk::counterProb12({4092, 4093}), 4095u);
     EXPECT_EQ(vrk::counterProb12({1, 4093}), 1u);
-    // The extremes hold for every reachable total.
+    // The extremes hold for every reachable total, and each total's
+    // probability is sum times its own reciprocal.
     for (uint16_t total = 9; total <= 4093; total += 4) {
+        for (uint16_t sum : {uint16_t(1), uint16_t(total / 3), uint16_t(total - 1)}) {
+            EXPECT_EQ(vrk::counterProb12({sum, total}), (sum * vrk::totalReciprocal(total)) >> 11) << sum << "/" << total;
+        }
         EXPECT_GE(vrk::counterProb12({1, total}), 1u) << total;
         EXPECT_LE(vrk::counterProb12({uint16_t(total - 1), total}), 4095u) << total;
     }
