@@ -200,7 +200,8 @@ VRK_HOT_INLINE uint32_t checkAndChooseStage1(uint8_t* cell4, uint8_t* cell6, uin
         cell6[1] = checkByte;
         return Stage1Part2 + StateTable[cell4[0]].prob6 * 64 + StateTable[s2].prob6;
     }
-    return StateTable[cell6[0]].prob5 * 1024 + StateTable[cell4[0]].prob5 * 32 + StateTable[s2].prob6 / 2;
+    // Order 2's part is prob6 / 2, which is its prob5 (both round down).
+    return (StateTable[cell6[0]].prob5 * 32 + StateTable[cell4[0]].prob5) * 32 + StateTable[s2].prob5;
 }
 
 // The stage-2 context from the pooled counts of order 1 and the sparse
