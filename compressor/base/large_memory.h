@@ -10,6 +10,10 @@ namespace vrk {
 // offers them.
 void* allocZeroedLarge(size_t size, bool hugePages);
 
+// Asks for 2 MiB pages on the whole 2 MiB pages inside an area of static
+// or allocated memory not touched yet; where the system has none, nothing.
+void adviseHugePages(void* area, size_t size);
+
 size_t systemPageSize();
 // Gives whole pages back so that they read as zero when next touched; false
 // when the system cannot, and the caller clears them.

@@ -23,6 +23,10 @@ bool largeEnoughForHugePages(size_t size) {
 
 void expectInputBytes(uint64_t bytes) { expectedInputBytes = bytes; }
 
+void preferHugePages(void* table, size_t size) {
+    if (largeEnoughForHugePages(size)) adviseHugePages(table, size);
+}
+
 void* allocOrStop(size_t size) {
     void* block = size >= LargeBlock ? allocZeroedLarge(size, largeEnoughForHugePages(size)) : malloc(size);
     if (!block) stopWithError("Can't allocate memory");

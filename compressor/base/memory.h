@@ -17,6 +17,8 @@ void* allocFilledOrStop(size_t size, uint8_t value);
 // tables are allocated; the default, unknown, means large.
 constexpr uint64_t UnknownInputBytes = ~uint64_t(0);
 void expectInputBytes(uint64_t bytes);
+// The same choice for a static table, before it is first touched.
+void preferHugePages(void* table, size_t size);
 // Size of the regular file behind a handle, 0 for a pipe or a terminal.
 uint64_t regularFileBytes(FILE* handle);
 // Zeroes heap, anonymous or zero-initialised static memory (pages of a

@@ -148,6 +148,10 @@ void moveToDenseTables(int level) {
 void initModel(int level, bool lazyTables) {
     ContextModel& m = model;
     const bool repeatRun = historyLevel >= 0;
+    // Before anything of it is touched: a long stream reaches most rows of
+    // the 16 MB order-2 table, each 2 MiB page of it one fault instead of
+    // 512.
+    if (!repeatRun) preferHugePages(&m, sizeof m);
     allocateLevelMemory(m, level, lazyTables);
     for (int x = 0; x < 256; ++x) {
         m.ClassTable[x] = uint16_t(textClass(x) * 9216);

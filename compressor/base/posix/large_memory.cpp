@@ -25,6 +25,17 @@ void* allocZeroedLarge(size_t size, bool hugePages) {
     return reinterpret_cast<void*>(start);
 }
 
+void adviseHugePages(void* area, size_t size) {
+#ifdef MADV_HUGEPAGE
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(area) + HugePage - 1) & ~(HugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(area) + size) & ~(HugePage - 1);
+    if (start < end) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)area;
+    (void)size;
+#endif
+}
+
 size_t systemPageSize() {
     static const size_t size = size_t(sysconf(_SC_PAGESIZE));
     return size;

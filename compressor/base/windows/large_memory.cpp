@@ -10,6 +10,8 @@ void* allocZeroedLarge(size_t size, bool) {
     return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
+void adviseHugePages(void*, size_t) {}
+
 size_t systemPageSize() {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
