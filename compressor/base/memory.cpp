@@ -10,7 +10,7 @@ namespace vrk {
 
 namespace {
 
-constexpr size_t LargeBlock = size_t(4) << 20;
+constexpr size_t LargeBlock = size_t(2) << 20;
 constexpr int TableBytesPerInputByteLog = 15;
 
 uint64_t expectedInputBytes = UnknownInputBytes;
