@@ -39,30 +39,10 @@ inline ByteHashes hashesAfter(const ContextModel& m, uint32_t byte) {
     return hashesAfter(ByteHashes{m.hash4, m.hash6, m.matchHash}, byte);
 }
 
-// Decompressing, the slots of a byte are known as soon as the byte before it
-// is: fetch them while the coder is still busy. A hashed context spans 510
-// bytes and the order-2 row 255, and any of it may be used, so every line of
-// them is fetched.
-template <class Tables>
-inline void prefetchByteContexts(const ContextModel& m, const ByteHashes& hashes, uint32_t last4) {
-    const auto cells4 = Tables::cellRun(m, hashBase4(hashes.hash4, m.hashShift));
-    const auto cells6 = Tables::cellRun(m, hashBase6(hashes.hash6, m.hashShift));
-    const uint8_t* order2 = m.Order2Table + (last4 & 0xFFFF) * NodeCount;
-    Tables::fetchMatchEntry(m, hashes.matchHash);
-    Tables::fetchRun(m, cells4);
-    Tables::fetchRun(m, cells6);
-    // Unrolled, as the runs' loop and the candidates' below: GCC keeps
-    // these loops rolled unless told.
-#pragma GCC unroll 4
-    for (int offset = 0; offset < NodeCount; offset += 64) prefetchSlot(order2 + offset);
-    prefetchSlot(order2 + NodeCount - 1);
-}
-
 // Decompressing, at a byte's last bit its two possible values are known:
 // fetch the first line (node 0) of each one's contexts and its match entry,
 // so the next byte can start while the rest of its lines arrive. (Four
-// values two bits early, or fetching only the lines of each nibble once it
-// is known, measured slower.)
+// values two bits early measured slower.)
 template <class Tables>
 inline void prefetchCandidateStarts(const ContextModel& m, uint32_t last4, uint32_t highBits) {
 #pragma GCC unroll 2
@@ -86,6 +66,34 @@ template <class Tables>
 inline void prefetchCellSpan(const ContextModel& m, typename Tables::CellRun run, uint32_t offset, int length) {
     Tables::fetchCells(m, run, offset);
     Tables::fetchCells(m, run + offset, length - 1);
+}
+
+// Decompressing, the slots of a byte are known as soon as the byte before it
+// is: fetch them while the coder is still busy. On the level's tables that
+// is the high nibble's nodes (the first 30 bytes of each cell run, 15 of the
+// order-2 row); the low nibble's follow two bits later (prefetchLowQuarter).
+// Fetching every line a byte might use (about 20, most of them never read)
+// kept the line fill buffers full. On lazy tables a fetch brings directory
+// entries, one or two lines for a whole run.
+template <class Tables>
+inline void prefetchByteContexts(const ContextModel& m, const ByteHashes& hashes, uint32_t last4) {
+    const auto cells4 = Tables::cellRun(m, hashBase4(hashes.hash4, m.hashShift));
+    const auto cells6 = Tables::cellRun(m, hashBase6(hashes.hash6, m.hashShift));
+    const uint8_t* order2 = m.Order2Table + (last4 & 0xFFFF) * NodeCount;
+    Tables::fetchMatchEntry(m, hashes.matchHash);
+    if constexpr (Tables::dense) {
+        prefetchCellSpan<Tables>(m, cells4, 0, 30);
+        prefetchCellSpan<Tables>(m, cells6, 0, 30);
+        prefetchSpan(order2, 15);
+    } else {
+        Tables::fetchRun(m, cells4);
+        Tables::fetchRun(m, cells6);
+        // Unrolled, as the runs' loop and the candidates': GCC keeps these
+        // loops rolled unless told.
+#pragma GCC unroll 4
+        for (int offset = 0; offset < NodeCount; offset += 64) prefetchSlot(order2 + offset);
+        prefetchSlot(order2 + NodeCount - 1);
+    }
 }
 
 // Compressing, the byte itself is known too, so only the slots it will use
@@ -182,6 +190,22 @@ struct ByteSlots {
     int32_t classOffset;
 };
 
+// Decompressing, two bits into a byte its high nibble is one of four: fetch
+// the low-nibble subtrees of those four (adjacent: 120 bytes of each cell
+// run, at most three lines, and 60 of the order-2 row). Four bits in, once
+// the nibble is known, is too late for the lines to arrive.
+template <class Tables>
+inline void prefetchLowQuarter(const ContextModel& m, const ByteSlots<Tables>& b, uint32_t twoBits) {
+    const uint32_t cellStart = 120 * twoBits + 30;
+    Tables::fetchCells(m, b.cells4, cellStart);
+    Tables::fetchCells(m, b.cells4, cellStart + 64);
+    Tables::fetchCells(m, b.cells4, cellStart + 119);
+    Tables::fetchCells(m, b.cells6, cellStart);
+    Tables::fetchCells(m, b.cells6, cellStart + 64);
+    Tables::fetchCells(m, b.cells6, cellStart + 119);
+    prefetchSpan(b.order2 + 60 * twoBits + 15, 60);
+}
+
 // Check step: a hashed cell whose check byte is not the last byte belongs to
 // another context and starts afresh. Returns the stage-1 counter the
 // confirmed contexts pick; learn6 is left on the order-6 state that learns
@@ -262,6 +286,7 @@ VRK_HOT_INLINE uint32_t codeBits(BitCoder& coder, uint32_t byte, const ByteSlots
 #pragma GCC unroll 8
     for (int i = 7; i >= 0; --i) {
         if constexpr (!BitCoder::knowsByte) {
+            if (Tables::dense && i == 5) prefetchLowQuarter<Tables>(m, b, decoded);
             if (i == 0) prefetchCandidateStarts<Tables>(m, last4, decoded);
         }
         const uint32_t node = BitCoder::knowsByte ? nodeOf(byte >> (i + 1), 7 - i) : nodeOf(decoded, 7 - i);
