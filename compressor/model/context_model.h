@@ -54,8 +54,8 @@ struct BitCounter {
 };
 
 constexpr int NodeCount = 255;
-// Pooled counts (weights 2, 1, 1, 1 on counts of up to 56 each) stay below
-// this, as ones and as total.
+// Pooled counts (order 1 weighted 2, the sparse contexts 1) stay below this,
+// ones and total alike: the total reaches 285.
 constexpr int CountTotalLimit = 512;
 constexpr int DirectRows2 = 65536;
 // Stage 1 is one table in three parts: all three hashed contexts confirmed

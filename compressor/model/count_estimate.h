@@ -1,5 +1,6 @@
-// The count estimate of stage 2's context: ((i + 1) * 32) / (j + 2) for the
-// pooled weighted ones i and total j, i <= j, by a reciprocal of the total.
+// The count estimate of stage 2's context: CountRatioTable entry i + 512 * j,
+// ((i + 1) * 32) / (j + 2) for the pooled weighted ones i and total j, i <= j,
+// computed by a reciprocal of the total instead of read from 256 KB.
 #pragma once
 #include <cstdint>
 
