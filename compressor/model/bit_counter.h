@@ -15,9 +15,13 @@ inline uint32_t counterWord(const BitCounter& c) { return uint32_t(c.sum) | uint
 // The reciprocal of a counter's total, about 2^23 / total.
 constexpr uint32_t totalReciprocal(uint32_t total) { return (0x80000000u / total + 128) >> 8; }
 
+// Every total a counter reaches is one more than a multiple of 4 (9, then
+// steps of 4 up to 4093, halved to 2049): its reciprocal sits at total / 4.
+constexpr uint32_t reciprocalIndex(uint32_t total) { return total >> 2; }
+
 // sum / total, scaled down by `shift` from 2^23.
 inline uint32_t wordProb(uint32_t word, int shift) {
-    return ((word & 0xFFFF) * model.ReciprocalTable[word >> 18]) >> shift;
+    return ((word & 0xFFFF) * model.ReciprocalTable[reciprocalIndex(word >> 16)]) >> shift;
 }
 
 // 5-bit probability of a 1: index into the second stage.

@@ -69,31 +69,15 @@ inline void prefetchCellSpan(const ContextModel& m, typename Tables::CellRun run
 }
 
 // Decompressing, the slots of a byte are known as soon as the byte before it
-// is: fetch them while the coder is still busy. On the level's tables that
-// is the high nibble's nodes (the first 30 bytes of each cell run, 15 of the
-// order-2 row); the low nibble's follow two bits later (prefetchLowQuarter).
-// Fetching every line a byte might use (about 20, most of them never read)
-// kept the line fill buffers full. On lazy tables a fetch brings directory
-// entries, one or two lines for a whole run.
+// is: fetch those of its high nibble while the coder is still busy (15 nodes:
+// the first 30 bytes of each cell run, 15 of the order-2 row), the rest two
+// bits in (prefetchFourSubtrees).
 template <class Tables>
 inline void prefetchByteContexts(const ContextModel& m, const ByteHashes& hashes, uint32_t last4) {
-    const auto cells4 = Tables::cellRun(m, hashBase4(hashes.hash4, m.hashShift));
-    const auto cells6 = Tables::cellRun(m, hashBase6(hashes.hash6, m.hashShift));
-    const uint8_t* order2 = m.Order2Table + (last4 & 0xFFFF) * NodeCount;
     Tables::fetchMatchEntry(m, hashes.matchHash);
-    if constexpr (Tables::dense) {
-        prefetchCellSpan<Tables>(m, cells4, 0, 30);
-        prefetchCellSpan<Tables>(m, cells6, 0, 30);
-        prefetchSpan(order2, 15);
-    } else {
-        Tables::fetchRun(m, cells4);
-        Tables::fetchRun(m, cells6);
-        // Unrolled, as the runs' loop and the candidates': GCC keeps these
-        // loops rolled unless told.
-#pragma GCC unroll 4
-        for (int offset = 0; offset < NodeCount; offset += 64) prefetchSlot(order2 + offset);
-        prefetchSlot(order2 + NodeCount - 1);
-    }
+    Tables::fetchHighNodes(m, Tables::cellRun(m, hashBase4(hashes.hash4, m.hashShift)));
+    Tables::fetchHighNodes(m, Tables::cellRun(m, hashBase6(hashes.hash6, m.hashShift)));
+    prefetchSpan(m.Order2Table + (last4 & 0xFFFF) * NodeCount, 15);
 }
 
 // Compressing, the byte itself is known too, so only the slots it will use
@@ -191,19 +175,15 @@ struct ByteSlots {
 };
 
 // Decompressing, two bits into a byte its high nibble is one of four: fetch
-// the low-nibble subtrees of those four (adjacent: 120 bytes of each cell
-// run, at most three lines, and 60 of the order-2 row). Four bits in, once
-// the nibble is known, is too late for the lines to arrive.
+// the low-nibble subtrees of those four, 60 adjacent nodes (node_tree.h).
+// Four bits in, once the nibble is known, is too late for the lines to
+// arrive.
 template <class Tables>
-inline void prefetchLowQuarter(const ContextModel& m, const ByteSlots<Tables>& b, uint32_t twoBits) {
-    const uint32_t cellStart = 120 * twoBits + 30;
-    Tables::fetchCells(m, b.cells4, cellStart);
-    Tables::fetchCells(m, b.cells4, cellStart + 64);
-    Tables::fetchCells(m, b.cells4, cellStart + 119);
-    Tables::fetchCells(m, b.cells6, cellStart);
-    Tables::fetchCells(m, b.cells6, cellStart + 64);
-    Tables::fetchCells(m, b.cells6, cellStart + 119);
-    prefetchSpan(b.order2 + 60 * twoBits + 15, 60);
+inline void prefetchFourSubtrees(const ContextModel& m, const ByteSlots<Tables>& b, uint32_t twoBits) {
+    const uint32_t firstNode = 15 * (4 * twoBits + 1);
+    Tables::fetchFourSubtrees(m, b.cells4, firstNode);
+    Tables::fetchFourSubtrees(m, b.cells6, firstNode);
+    prefetchSpan(b.order2 + firstNode, 60);
 }
 
 // Check step: a hashed cell whose check byte is not the last byte belongs to
@@ -286,7 +266,7 @@ VRK_HOT_INLINE uint32_t codeBits(BitCoder& coder, uint32_t byte, const ByteSlots
 #pragma GCC unroll 8
     for (int i = 7; i >= 0; --i) {
         if constexpr (!BitCoder::knowsByte) {
-            if (Tables::dense && i == 5) prefetchLowQuarter<Tables>(m, b, decoded);
+            if (i == 5) prefetchFourSubtrees<Tables>(m, b, decoded);
             if (i == 0) prefetchCandidateStarts<Tables>(m, last4, decoded);
         }
         const uint32_t node = BitCoder::knowsByte ? nodeOf(byte >> (i + 1), 7 - i) : nodeOf(decoded, 7 - i);

@@ -97,8 +97,7 @@ struct ContextModel {
     // Fixed tables.
     uint8_t ControlTable[256];
     uint16_t ClassTable[256];
-    // Indexed by total / 4: every total is 1 more than a multiple of 4
-    // (9, and steps of 4 up to 4093, halved to 2049), so a 4 KB table serves.
+    // By reciprocalIndex (bit_counter.h): a quarter of the totals occur.
     uint32_t ReciprocalTable[1024];
     // The count estimate ((i + 1) * 32) / (j + 2) by a reciprocal of each
     // total j: a 2 KB table stays in the first-level cache where the 256 KB

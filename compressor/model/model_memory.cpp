@@ -173,7 +173,8 @@ void initModel(int level, bool lazyTables) {
                  [](int i) { return (2 * (i >> 6) + (i & 63)) / 24 + 1; });
     fillCounters(m.Stage1Table + Stage1Part1, Stage1Size - Stage1Part1, [](int i) { return (i >> 3) + 1; });
     fillCounters(m.Stage2Table, Stage2Size, [](int i) { return ((i & 31) >> 2) + 1; });
-    for (uint32_t k = 0; k < 1024; ++k) m.ReciprocalTable[k] = totalReciprocal(4 * k + 1);
+    for (uint32_t total = 1; total <= CounterLimit; total += 4)
+        m.ReciprocalTable[reciprocalIndex(total)] = totalReciprocal(total);
     for (int i = 0; i < Stage1Size; ++i) m.Stage1Prob5[i] = uint8_t(counterProb5(m.Stage1Table[i]));
     for (int i = 0; i < Stage2Size; ++i) m.Stage2Prob12[i] = uint16_t(counterProb12(m.Stage2Table[i]));
 

@@ -28,15 +28,22 @@ struct DenseTables {
     static uint32_t* matchEntry(const ContextModel& m, uint32_t matchHash) {
         return m.matchTable + matchIndex(matchHash, m.matchShift);
     }
-    // Fetches ahead: the line holding the given byte of a cell run, every
-    // line of a run (all 255 nodes), and a match entry.
+    // Fetches ahead: the line holding the given byte of a cell run, and a
+    // match entry.
     static void fetchCells(const ContextModel&, CellRun run, uint32_t offset) { prefetchSlot(run + offset); }
-    static void fetchRun(const ContextModel&, CellRun run) {
-        // GCC keeps this loop rolled unless told: unrolled it is a plain
-        // run of fetches, 2-3% of the decoder's work.
-#pragma GCC unroll 8
-        for (uint32_t offset = 0; offset < 2 * NodeCount; offset += 64) prefetchSlot(run + offset);
-        prefetchSlot(run + 2 * NodeCount - 1);
+    // Decompressing, the lines a byte's nodes may need, in two steps: the
+    // high nibble's 15 nodes as soon as the run is known, then the subtrees
+    // of four possible high nibbles, 60 nodes from `firstNode`, two bits
+    // into the byte. Every line of the run at once (about 9 a context, most
+    // never read) kept the line fill buffers full.
+    static void fetchHighNodes(const ContextModel&, CellRun run) {
+        prefetchSlot(run);
+        prefetchSlot(run + 29);
+    }
+    static void fetchFourSubtrees(const ContextModel&, CellRun run, uint32_t firstNode) {
+        prefetchSlot(run + 2 * firstNode);
+        prefetchSlot(run + 2 * firstNode + 64);
+        prefetchSlot(run + 2 * firstNode + 119);
     }
     static void fetchMatchEntry(const ContextModel& m, uint32_t matchHash) { prefetchSlot(matchEntry(m, matchHash)); }
 };
@@ -59,11 +66,13 @@ struct LazyTables {
     static void fetchCells(const ContextModel& m, CellRun run, uint32_t offset) {
         prefetchSlot(m.lazyCells.lineOf + ((run + offset) >> LazyLineBits));
     }
-    // A run's directory entries are adjacent: at most two lines of them.
-    static void fetchRun(const ContextModel& m, CellRun run) {
+    // A run's directory entries are adjacent, at most two lines: both come
+    // with the high nodes, and the subtrees have nothing left to fetch.
+    static void fetchHighNodes(const ContextModel& m, CellRun run) {
         fetchCells(m, run, 0);
         fetchCells(m, run, 2 * NodeCount - 1);
     }
+    static void fetchFourSubtrees(const ContextModel&, CellRun, uint32_t) {}
     static void fetchMatchEntry(const ContextModel& m, uint32_t matchHash) {
         prefetchSlot(m.lazyMatch.lineOf + (matchOffset(m, matchHash) >> LazyLineBits));
     }
