@@ -17,7 +17,13 @@ std::string notAnItem(const std::string& path) {
 }  // namespace
 
 std::string checkItem(const Platform& platform, const std::string& item) {
-    switch (platform.itemKind(item, false)) {
+    const ItemKind kind = platform.itemKind(item, false);
+    // Archiving a whole disk is never meant, and its top has no name. It may
+    // read as a link (a mounted drive).
+    if (kind != ItemMissing && isRootPath(platform.paths, platform.fullPath(item))) {
+        return "ERROR: " + quoted(item) + " is the top of a disk or share; name the folders in it instead.";
+    }
+    switch (kind) {
         case ItemMissing:
             return notThere(item);
         case ItemOther:

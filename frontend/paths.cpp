@@ -28,6 +28,17 @@ bool namesDotFolder(const PathConventions& paths, const std::string& path) {
     return name == "." || name == "..";
 }
 
+bool isRootPath(const PathConventions& paths, const std::string& full) {
+    std::string path = full;
+    while (!path.empty() && path.back() == paths.separator) path.pop_back();
+    if (path.empty()) return !full.empty();
+    if (paths.separator != '\\') return false;
+    if (path.size() == 2 && path[1] == ':') return true;
+    if (path.compare(0, 2, "\\\\") != 0) return false;
+    const size_t host = path.find('\\', 2);
+    return host != std::string::npos && path.find('\\', host + 1) == std::string::npos;
+}
+
 bool isArchiveName(const std::string& argument) {
     static const char extension[] = ".tvrk";
     const size_t length = sizeof extension - 1;

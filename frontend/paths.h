@@ -25,6 +25,10 @@ std::string withoutTrailingSeparators(const PathConventions& paths, const std::s
 // stands for a folder whose name it does not hold.
 bool namesDotFolder(const PathConventions& paths, const std::string& path);
 
+// True when the full path names the top of a disk or share: "/", or on
+// Windows "C:\", "\\host\share" and "\".
+bool isRootPath(const PathConventions& paths, const std::string& full);
+
 // True when the argument ends in ".tvrk", letters A-Z folded to lower case.
 bool isArchiveName(const std::string& argument);
 

@@ -44,7 +44,21 @@ bool isModifierOnly(WORD key) {
 
 }  // namespace
 
+// The window is TarVRK's own when it was made for it (a double-click, a drop
+// on its icon): no other program is attached to it, and no stream is sent
+// elsewhere. Started from cmd or a script, the window and the key belong to
+// somebody else.
+bool ownsConsole() {
+    if (!isConsole(GetStdHandle(STD_INPUT_HANDLE)) || !isConsole(outputHandle(ConsoleOut)) ||
+        !isConsole(outputHandle(ConsoleErr))) {
+        return false;
+    }
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1;
+}
+
 void clearConsole() {
+    if (!ownsConsole()) return;
     HANDLE console = outputHandle(ConsoleOut);
     CONSOLE_SCREEN_BUFFER_INFO info;
     // Only a console has a window to clear; a file or pipe gets nothing.
@@ -72,7 +86,7 @@ void writeConsole(ConsoleStream stream, const std::string& text) {
     }
 }
 
-bool hasKeyboard() { return isConsole(GetStdHandle(STD_INPUT_HANDLE)); }
+bool hasKeyboard() { return ownsConsole(); }
 
 void waitForKey() {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

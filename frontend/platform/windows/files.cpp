@@ -9,8 +9,12 @@ namespace windowshost {
 
 namespace {
 
-// A wildcard would match other names; no real entry holds one.
-bool holdsWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
+// A wildcard would match other names; no real entry holds one. The "?" of
+// the \\?\ prefix is none.
+bool holdsWildcard(const std::string& path) {
+    const size_t start = path.compare(0, 4, "\\\\?\\") == 0 ? 4 : 0;
+    return path.find_first_of("*?", start) != std::string::npos;
+}
 
 // Device names (NUL, CON, COM1, ...) stand for devices in every folder and
 // with any extension; \\.\ names devices and pipes directly. Nothing is
@@ -56,7 +60,9 @@ ItemKind kindOfTarget(const std::wstring& path) {
     return kind;
 }
 
-std::string otherEntryBelow(const std::wstring& folder) {
+// `folder` is the path the system gets (maybe long, with \\?\), `shown` the
+// same folder as the user wrote it, for the message.
+std::string otherEntryBelow(const std::wstring& folder, const std::string& shown) {
     WIN32_FIND_DATAW entry;
     HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return std::string();  // 7-Zip reports what it cannot read
@@ -64,12 +70,14 @@ std::string otherEntryBelow(const std::wstring& folder) {
     do {
         const std::wstring name = entry.cFileName;
         if (name == L"." || name == L"..") continue;
-        const std::wstring path = folder + L"\\" + name;
+        const std::string shownPath = shown + "\\" + utf8Text(name.c_str());
         const ItemKind kind = kindOfEntry(entry);
-        if (kind == ItemOther) {
-            found = utf8Text(path.c_str());
+        // An entry named like a device (made from outside Windows) opens the
+        // device instead, or hangs: it cannot be read by its name.
+        if (kind == ItemOther || isDeviceName(utf8Text(name.c_str()))) {
+            found = shownPath;
         } else if (kind == ItemFolder) {
-            found = otherEntryBelow(path);  // links are not followed
+            found = otherEntryBelow(folder + L"\\" + name, shownPath);  // links are not followed
         }
     } while (found.empty() && FindNextFileW(search, &entry));
     FindClose(search);
@@ -97,7 +105,7 @@ bool entryExists(const std::string& path) { return itemKind(path, false) != Item
 ItemKind itemKind(const std::string& path, bool followLink) {
     if (path.empty() || holdsWildcard(path)) return ItemMissing;
     if (isDeviceName(path)) return ItemOther;
-    const std::wstring wide = wideText(path);
+    const std::wstring wide = systemPath(path);
     WIN32_FIND_DATAW entry;
     HANDLE search = FindFirstFileW(wide.c_str(), &entry);
     if (search != INVALID_HANDLE_VALUE) {
@@ -112,19 +120,16 @@ ItemKind itemKind(const std::string& path, bool followLink) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ItemFolder : ItemOther;
 }
 
-std::string otherEntryWithin(const std::string& folder) { return otherEntryBelow(wideText(folder)); }
+std::string otherEntryWithin(const std::string& folder) { return otherEntryBelow(systemPath(folder), folder); }
 
 // Windows takes "." and ".." apart by the text of the path, not through
 // links, so the full path name is the folder meant.
 std::string fullPath(const std::string& path) {
-    const std::wstring wide = wideText(path);
-    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return std::string();
-    std::vector<wchar_t> full(size);
-    if (GetFullPathNameW(wide.c_str(), size, full.data(), nullptr) >= size) return std::string();
-    const DWORD attributes = GetFileAttributesW(full.data());
+    const std::wstring full = fullSystemPath(path);
+    if (full.empty()) return std::string();
+    const DWORD attributes = GetFileAttributesW(systemPath(utf8Text(full.c_str())).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::string();
-    return utf8Text(full.data());
+    return utf8Text(full.c_str());
 }
 
 std::string makePrivateFolder(const std::string& prefix) {
@@ -140,7 +145,7 @@ std::string makePrivateFolder(const std::string& prefix) {
             state = state * 6364136223846793005ULL + 1442695040888963407ULL;
             path += letters[(state >> 33) % (sizeof letters - 1)];
         }
-        const std::wstring wide = wideText(path);
+        const std::wstring wide = systemPath(path);
         if (CreateDirectoryW(wide.c_str(), nullptr)) {
             // Hidden, as a name that starts with a dot is elsewhere.
             SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN);
@@ -151,12 +156,12 @@ std::string makePrivateFolder(const std::string& prefix) {
     return std::string();
 }
 
-bool removeFile(const std::string& path) { return !path.empty() && DeleteFileW(wideText(path).c_str()) != 0; }
+bool removeFile(const std::string& path) { return !path.empty() && DeleteFileW(systemPath(path).c_str()) != 0; }
 
-bool removeFolder(const std::string& path) { return !path.empty() && RemoveDirectoryW(wideText(path).c_str()) != 0; }
+bool removeFolder(const std::string& path) { return !path.empty() && RemoveDirectoryW(systemPath(path).c_str()) != 0; }
 
 bool replaceFile(const std::string& from, const std::string& to) {
-    return MoveFileExW(wideText(from).c_str(), wideText(to).c_str(),
+    return MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 

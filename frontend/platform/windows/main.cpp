@@ -1,10 +1,48 @@
 // TarVRK.exe: the arguments arrive as UTF-16 (built with -municode), split and
-// wildcard-expanded by the C runtime's start-up code; the flow sees UTF-8.
+// wildcard-expanded by the C runtime's start-up code; the flow sees UTF-8, in
+// one spelling of paths.
+#include <windows.h>
+
+#include "frontend/console_lines.h"
 #include "frontend/flow.h"
 #include "frontend/platform/windows/windows_host.h"
 
+namespace {
+
+using namespace tarvrk::windowshost;
+
+// The folder this program lies in, with no separator at its end.
+std::string ownFolder() {
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, &path[0], DWORD(path.size()));
+    if (length == 0 || length >= path.size()) return std::string();
+    path.resize(length);
+    return utf8Text(path.substr(0, path.find_last_of(L'\\')).c_str());
+}
+
+// The vrk.exe that came with TarVRK comes before any other (Explorer's PATH
+// may not hold the install folder yet); quoted PATH entries are read as the
+// system reads them. Children inherit the same PATH.
+void preparePath() {
+    const std::string folder = ownFolder();
+    const DWORD attributes = GetFileAttributesW(systemPath(folder + "\\vrk.exe").c_str());
+    const bool beside = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    writeEnvironment("PATH", pathWithFolderFirst(readEnvironment("PATH"), beside ? folder : std::string()));
+}
+
+}  // namespace
+
 int wmain(int argc, wchar_t** argv) {
     tarvrk::ArgumentList arguments;
-    for (int i = 1; i < argc; ++i) arguments.push_back(tarvrk::windowshost::utf8Text(argv[i]));
-    return tarvrk::runTarVrk(tarvrk::hostPlatform(), arguments);
+    for (int i = 1; i < argc; ++i) arguments.push_back(windowsSpelling(utf8Text(argv[i])));
+    preparePath();
+    const tarvrk::Platform& platform = tarvrk::hostPlatform();
+    const int status = tarvrk::runTarVrk(platform, arguments);
+    // Double-clicked: the usage stays on screen until a key is pressed.
+    if (arguments.empty() && ownsConsole()) {
+        tarvrk::printEmptyLine(platform, tarvrk::ConsoleErr);
+        tarvrk::printLine(platform, tarvrk::ConsoleErr, "Press any key to exit...");
+        waitForKey();
+    }
+    return status;
 }

@@ -8,7 +8,7 @@ namespace windowshost {
 namespace {
 
 bool isProgramFile(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(wideText(path).c_str());
+    const DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -95,11 +95,8 @@ HANDLE openEmptyInput() {
 std::string findProgram(const std::string& name) {
     if (name.empty()) return std::string();
     if (name.find_first_of("\\/:") != std::string::npos) return isProgramFile(name) ? name : std::string();
-    const std::string list = readEnvironment("PATH") + ";";
-    size_t start = 0;
-    for (size_t end = list.find(';'); end != std::string::npos; start = end + 1, end = list.find(';', start)) {
-        if (end == start) continue;
-        const std::string candidate = list.substr(start, end - start) + "\\" + name + ".exe";
+    for (const std::string& folder : pathEntries(readEnvironment("PATH"))) {
+        const std::string candidate = folder + "\\" + name + ".exe";
         if (isProgramFile(candidate)) return candidate;
     }
     return std::string();

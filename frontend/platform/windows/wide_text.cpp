@@ -22,5 +22,27 @@ std::string utf8Text(const wchar_t* wide) {
     return utf8;
 }
 
+std::wstring fullSystemPath(const std::string& path) {
+    const std::wstring wide = wideText(path);
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return std::wstring();
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), size, &full[0], nullptr);
+    if (length == 0 || length >= size) return std::wstring();
+    full.resize(length);
+    return full;
+}
+
+std::wstring systemPath(const std::string& path) {
+    std::wstring wide = wideText(path);
+    if (wide.compare(0, 4, L"\\\\?\\") == 0) return wide;
+    // Short paths keep their own form (a device name, a relative path); 248
+    // is where folders stop being made.
+    const std::wstring full = fullSystemPath(path);
+    if (full.size() < 248 || full.compare(0, 4, L"\\\\.\\") == 0) return wide;
+    if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
 }  // namespace windowshost
 }  // namespace tarvrk

@@ -3,6 +3,7 @@
 // system as UTF-16.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "frontend/platform.h"
 
@@ -11,11 +12,30 @@ namespace windowshost {
 
 std::wstring wideText(const std::string& utf8);
 std::string utf8Text(const wchar_t* wide);
+// The full path as the system takes it apart: "." and ".." go by the text.
+std::wstring fullSystemPath(const std::string& path);
+// The path for a wide system call: one past the folder limit (248) takes the
+// \\?\ form of its full path, which no length limit applies to.
+std::wstring systemPath(const std::string& path);
+
+// An argument in the one spelling the rest of the program expects: "/" read
+// as "\", runs of separators as one (a leading pair, a share, stays),
+// trailing separators dropped (a root keeps its own), and the \\?\ prefix
+// of a drive or share path dropped ("?" is no wildcard there).
+std::string windowsSpelling(const std::string& argument);
+// PATH as the front end searches it: entries in double quotes (which may
+// hold ";") unquoted, as the system's own search reads them.
+std::vector<std::string> pathEntries(const std::string& list);
+// PATH with `folder` first and every entry that needs no quotes unquoted.
+std::string pathWithFolderFirst(const std::string& list, const std::string& folder);
 
 // Where 7-Zip installs itself: %ProgramW6432% (the 64-bit program folder,
 // also seen by a 32-bit build), else %ProgramFiles%, else C:\Program Files.
 const PathConventions& hostConventions();
 
+// Whether the console window was made for this program (a double-click or
+// a drop on its icon): nothing is redirected and no other program shares it.
+bool ownsConsole();
 // Console: the window through the wide console calls, or plain bytes when
 // the stream is redirected.
 void clearConsole();
@@ -24,7 +44,8 @@ bool hasKeyboard();
 void waitForKey();
 
 // Processes: the program is looked up in the PATH folders with ".exe" added
-// (never in the current folder unless PATH lists it) and started directly by
+// (never in the current folder unless PATH lists it; quoted entries read as
+// the system reads them) and started directly by
 // its full path; no command interpreter sees the arguments. Ctrl-C or
 // Ctrl-Break while it runs reach it too; one that has not ended five seconds
 // later is ended. Closing the console ends it at once. Children run in a job
