@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs with mingw-w64: Release, statically linked,
-# into build-windows/vrk.exe and build-windows/TarVRK.exe. Installs the
-# compilers when they are missing.
+# into build-windows/vrk.exe and build-windows/TarVRK.exe, and their installer
+# build-windows/vrk-setup.exe with NSIS. Installs the compilers and NSIS when
+# they are missing.
 # Usage: scripts/build-windows.sh [--tests]   (--tests: the unit tests too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests=OFF
-packages=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+packages=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis)
 if [ "${1:-}" = "--tests" ]; then
     tests=ON
     packages+=(googletest)  # its sources, built for the target
@@ -15,7 +16,7 @@ bash scripts/install-missing.sh "${packages[@]}"
 
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DVRK_BUILD_TESTS=$tests >/dev/null
-cmake --build build-windows -j"$(nproc)"
+cmake --build build-windows -j2
 
 # Only DLLs that every Windows has may be imported: no compiler runtime.
 system_dlls='^(kernel32|msvcrt|advapi32|user32|shell32|ws2_32|ntdll)\.dll$'
@@ -29,4 +30,8 @@ for program in build-windows/compressor/vrk.exe build-windows/frontend/TarVRK.ex
     done
     cp "$program" build-windows/
 done
-echo "built: build-windows/vrk.exe build-windows/TarVRK.exe"
+# The installer carries the version of the project() line, as --version does.
+version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+makensis -V2 -DVERSION="$version" -DPROGRAMS="$PWD/build-windows" -DOUTFILE="$PWD/build-windows/vrk-setup.exe" \
+    windows/installer.nsi
+echo "built: build-windows/vrk.exe build-windows/TarVRK.exe build-windows/vrk-setup.exe"

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "compressor/base/file_system.h"
 #include "compressor/base/output_file.h"
@@ -28,7 +29,8 @@ void stopWithError(const char* message) {
 void stopWithFileError(const char* name, int errorNumber) {
     // A failed read or write that did not say why.
     if (errorNumber == 0) errorNumber = EIO;
-    fprintf(stderr, "vrk: %s: %s\n", name, describeError(errorNumber));
+    const std::string line = std::string("vrk: ") + name + ": " + describeError(errorNumber) + "\n";
+    writeErrorText(line.c_str());
     stopWithError("Cannot read/write file");
 }
 

@@ -57,6 +57,9 @@ void handleStopSignals(void (*onStop)());
 void holdStopSignals(bool hold);
 
 const char* describeError(int errorNumber);
+// Writes a message to standard error; on a Windows console in wide
+// characters, so that a name shows whatever the console's code page.
+void writeErrorText(const char* text);
 
 bool isFolderSeparator(char c);
 

@@ -7,7 +7,9 @@ namespace vrk {
 int64_t startTicks = 0;
 
 void reportProgress(uint64_t readSize, uint64_t writtenSize, uint64_t plainSize) {
+    const double step = double(processorTickStep());
     double elapsed = double(processorTicks() - startTicks);
+    if (elapsed < step) elapsed = step;
     double plainBytes = double(plainSize);
     // Blanks only: a NUL byte would make a log of standard error look
     // binary to text tools.

@@ -172,6 +172,8 @@ void holdStopSignals(bool hold) {
 
 const char* describeError(int errorNumber) { return strerror(errorNumber); }
 
+void writeErrorText(const char* text) { fputs(text, stderr); }
+
 bool isFolderSeparator(char c) { return c == '/'; }
 
 }  // namespace vrk

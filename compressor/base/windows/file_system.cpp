@@ -272,6 +272,12 @@ FILE* createExclusive(char* nameTemplate, const PathFacts*) {
 }
 
 FILE* openExistingNode(const char* path) {
+    // Opening a folder for writing reads as "access denied" here.
+    const DWORD attributes = GetFileAttributesW(wideText(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = EISDIR;
+        return nullptr;
+    }
     HANDLE file = CreateFileW(wideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -342,6 +348,21 @@ void holdStopSignals(bool hold) {
 }
 
 const char* describeError(int errorNumber) { return strerror(errorNumber); }
+
+// Bytes sent to a console are read in its code page; a redirected stream
+// gets the UTF-8 bytes, as everywhere else.
+void writeErrorText(const char* text) {
+    HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode;
+    if (!GetConsoleMode(handle, &mode)) {
+        fputs(text, stderr);
+        return;
+    }
+    fflush(stderr);
+    const std::wstring wide = wideText(text);
+    DWORD written;
+    WriteConsoleW(handle, wide.data(), DWORD(wide.size()), &written, nullptr);
+}
 
 bool isFolderSeparator(char c) { return c == '\\' || c == '/'; }
 

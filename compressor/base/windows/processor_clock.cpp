@@ -17,4 +17,12 @@ int64_t processorTicks() {
     return int64_t((hundredsOfNanoseconds(kernel) + hundredsOfNanoseconds(user)) / 10);
 }
 
+// Process times move on the scheduler's tick (15.6 ms by default).
+int64_t processorTickStep() {
+    DWORD adjustment, increment;
+    BOOL disabled;
+    if (!GetSystemTimeAdjustment(&adjustment, &increment, &disabled) || increment < 10) return 15625;
+    return int64_t(increment / 10);
+}
+
 }  // namespace vrk
