@@ -31,9 +31,8 @@ std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 // The error ending. What the private folder holds stays for inspection and
 // is named; an empty one goes. After a request to stop nobody is asked for a
 // key.
-int failRun(FlowState& flow, const std::string& message, int status) {
+int failRun(FlowState& flow, std::vector<std::string> lines, int status) {
     const Platform& platform = *flow.platform;
-    std::vector<std::string> lines{message};
     if (!flow.privateFolder.empty() && !platform.removeFolder(flow.privateFolder)) {
         std::string kept = "The intermediate folder " + quoted(flow.privateFolder) + " is kept";
         if (platform.entryExists(flow.tar)) kept += ", with " + quoted(flow.tar) + " in it";
@@ -46,6 +45,10 @@ int failRun(FlowState& flow, const std::string& message, int status) {
         return stopStatus;
     }
     return finishWithPrompt(platform, lines, status);
+}
+
+int failRun(FlowState& flow, const std::string& message, int status) {
+    return failRun(flow, std::vector<std::string>{message}, status);
 }
 
 bool startPrivateFolder(FlowState& flow, const std::string& archive, const std::string& tarName) {
@@ -146,14 +149,27 @@ int compressItems(FlowState& flow, const std::vector<std::string>& items) {
             return failRun(flow, archiverFailureMessage(status), status);
         }
     }
+    // A file left out is no archive of what was asked for: the run stops
+    // before anything replaces an archive already there.
+    if (flow.warned) {
+        std::vector<std::string> lines{"ERROR: 7-Zip could not read everything; no archive was written."};
+        for (const std::string& item : named) {
+            for (const std::string& file : platform.unreadableWithin(item)) {
+                lines.push_back("Could not read " + quoted(file) + ".");
+            }
+        }
+        return failRun(flow, lines, 1);
+    }
     printEmptyLine(platform, ConsoleOut);
     const std::string packed = flow.privateFolder + paths.separator + nameOf(paths, archive);
     if (!compressorStep(flow, compressCommand(paths, flow.tar, packed), &status)) {
         return failRun(flow, compressorFailureMessage(status), status);
     }
+    const bool replacing = platform.entryExists(archive);
     if (!platform.replaceFile(packed, archive)) {
         return failRun(flow, "ERROR: Could not put the archive in place as " + quoted(archive) + ".", 1);
     }
+    if (replacing) printLine(platform, ConsoleErr, "Replaced the archive " + quoted(archive) + " that was there.");
     endPrivateFolder(flow);
     return succeeded(flow);
 }
@@ -195,14 +211,20 @@ int runTarVrk(const Platform& platform, const ArgumentList& arguments) {
 
     // The first argument decides the direction; the other kind is passed over.
     const bool extract = isArchiveName(arguments[0]);
-    std::vector<std::string> chosen;
+    std::vector<std::string> chosen, skipped;
     for (const std::string& argument : arguments) {
-        if (isArchiveName(argument) == extract) chosen.push_back(argument);
+        (isArchiveName(argument) == extract ? chosen : skipped).push_back(argument);
     }
     // Everything is checked before anything is created.
     for (const std::string& path : chosen) {
         const std::string problem = extract ? checkArchive(platform, path) : checkItem(platform, path);
         if (!problem.empty()) return failRun(flow, problem, 1);
+    }
+    for (const std::string& argument : skipped) {
+        printLine(platform, ConsoleErr,
+                  "Skipping " + quoted(argument) +
+                      (extract ? ": it is no .tvrk archive, and this run extracts."
+                               : ": it is a .tvrk archive, and this run archives."));
     }
     return extract ? extractArchives(flow, chosen) : compressItems(flow, chosen);
 }

@@ -67,6 +67,10 @@ struct Platform {
     // Puts the file in place of `to` in one step: `to` is replaced whole, or
     // nothing changes.
     bool (*replaceFile)(const std::string& from, const std::string& to);
+    // The files in the item (itself, or at any depth in a folder) that
+    // cannot be opened for reading: locked by another program, or not
+    // readable by this user. Links are not followed.
+    std::vector<std::string> (*unreadableWithin)(const std::string& item);
 };
 
 // The record of the system this program was built for.

@@ -55,6 +55,11 @@ ItemKind itemKind(const std::string& path, bool followLink) {
     return followLink && kind == ItemLink ? ItemFile : kind;
 }
 
+std::vector<std::string> unreadableWithin(const std::string& item) {
+    auto found = fake.unreadable.find(item);
+    return found == fake.unreadable.end() ? std::vector<std::string>() : found->second;
+}
+
 std::string otherEntryWithin(const std::string& folder) {
     auto found = fake.otherInside.find(folder);
     return found == fake.otherInside.end() ? std::string() : found->second;
@@ -102,7 +107,7 @@ Platform fakePlatform(const PathConventions& paths) {
     fake.separator = paths.separator;
     return Platform{paths,      clearConsole,      writeConsole,     hasKeyboard,  waitForKey, startAndWait,
                     stopStatus, readEnvironment,   writeEnvironment, entryExists,  itemKind,   otherEntryWithin,
-                    fullPath,   makePrivateFolder, removeFile,       removeFolder, replaceFile};
+                    fullPath,   makePrivateFolder, removeFile,       removeFolder, replaceFile, unreadableWithin};
 }
 
 std::string joined(const ArgumentList& arguments) {

@@ -18,6 +18,7 @@ struct FakeSystem {
     std::map<std::string, ItemKind> kinds;           // ItemMissing hides an entry
     std::map<std::string, std::string> otherInside;  // folder -> a pipe inside it
     std::map<std::string, std::string> fullPaths;    // what "." and ".." stand for
+    std::map<std::string, std::vector<std::string>> unreadable;  // item -> files it cannot read
     std::map<std::string, std::string> environment;
     // Status of the n-th child started; children past the end answer 0.
     std::vector<int> statuses;

@@ -42,6 +42,7 @@ struct FlowCase {
     Lines files;  // what the run did to the file system, in order
     int exitStatus;
     Lines message;  // of the error ending; empty for success
+    Lines notes = {};  // lines said on the way (a skipped argument, a replaced archive)
 };
 
 void check(const FlowCase& c) {
@@ -57,11 +58,13 @@ void check(const FlowCase& c) {
     EXPECT_EQ(c.files, fileEvents()) << c.name;
     EXPECT_EQ(c.exitStatus, status) << c.name;
     for (const std::string& entry : c.existing) EXPECT_EQ(1u, fake.entries.count(entry)) << c.name << ": " << entry;
+    std::string notes;
+    for (const std::string& line : c.notes) notes += line + "\r\n";
     if (!c.message.empty()) {
-        EXPECT_EQ(promptEnding(c.message), fake.err) << c.name;
+        EXPECT_EQ(notes + promptEnding(c.message), fake.err) << c.name;
         EXPECT_EQ("wait", fake.events.back()) << c.name;
     } else {
-        EXPECT_EQ("", fake.err) << c.name;
+        EXPECT_EQ(notes, fake.err) << c.name;
         EXPECT_EQ(0u, eventsOf("wait").size()) << c.name;
     }
 }
@@ -102,7 +105,8 @@ TEST(Flow, Compress) {
           "vrk|D:\\w\\.p.tvrk-XXXXXX\\p.tar|D:\\w\\.p.tvrk-XXXXXX\\p.tvrk"},
          madeThrough("D:\\w\\.p.tvrk-XXXXXX", "p.tar", "D:\\w\\p.tvrk"),
          0,
-         {}},
+         {},
+         {"Replaced the archive \"D:\\w\\p.tvrk\" that was there."}},
         {"a second argument names the Archive; later archives are passed over",
          {"D:\\a\\x.txt", "D:\\a\\old.tvrk"},
          {},
@@ -112,7 +116,8 @@ TEST(Flow, Compress) {
           "vrk|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tvrk"},
          madeThrough("D:\\a\\.Archive.tvrk-XXXXXX", "Archive.tar", "D:\\a\\Archive.tvrk"),
          0,
-         {}},
+         {},
+         {"Skipping \"D:\\a\\old.tvrk\": it is a .tvrk archive, and this run archives."}},
         {"items without a folder give Archive in the current folder; a link is an item",
          {"a.txt", "b.txt", "C:\\c dir\\c.bin"},
          {},
@@ -146,17 +151,18 @@ TEST(Flow, Compress) {
          madeThrough(".Archive.tvrk-XXXXXX", "Archive.tar", "Archive.tvrk"),
          0,
          {}},
-        {"7-Zip's warning (1): the archive is made, the run ends non-zero",
+        {"7-Zip's warning (1): no archive is written, the one there stays",
          {"D:\\a\\x", "D:\\a\\y"},
          {0, 1},
-         {},
+         {"D:\\a\\Archive.tvrk"},
          {},
          {"7z|u|-ttar|-spd|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\x",
-          "7z|u|-ttar|-spd|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\y",
-          "vrk|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tvrk"},
-         madeThrough("D:\\a\\.Archive.tvrk-XXXXXX", "Archive.tar", "D:\\a\\Archive.tvrk"),
+          "7z|u|-ttar|-spd|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\y"},
+         {"mkdir D:\\a\\.Archive.tvrk-XXXXXX"},
          1,
-         {"ERROR: 7-Zip reported warnings; see its messages above."}},
+         {"ERROR: 7-Zip could not read everything; no archive was written.",
+          "The intermediate folder \"D:\\a\\.Archive.tvrk-XXXXXX\" is kept, with "
+          "\"D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar\" in it."}},
         {"7-Zip fatal error on the second of three items: the tar stays and is named, no vrk",
          {"D:\\a\\1", "D:\\a\\2", "D:\\a\\3"},
          {0, 2},
@@ -331,6 +337,43 @@ TEST(Flow, FailuresAroundThePrivateFolder) {
     }
 }
 
+// The top of a disk or share, in any position, ends the run before anything
+// runs: 7-Zip would read the whole disk.
+TEST(Flow, TheTopOfADiskIsRefused) {
+    for (const ArgumentList& arguments : {ArgumentList{"D:\\"}, ArgumentList{"D:\\a\\x", "\\\\host\\share"}}) {
+        const Platform platform = windowsSystem();
+        fake.entries.insert(arguments.begin(), arguments.end());
+        fake.kinds[arguments.back()] = ItemFolder;
+        fake.fullPaths[arguments.back()] = arguments.back();
+        EXPECT_EQ(1, runTarVrk(platform, arguments));
+        EXPECT_EQ(promptEnding({"ERROR: \"" + arguments.back() +
+                                "\" is the top of a disk or share; name the folders in it instead."}),
+                  fake.err);
+        EXPECT_EQ(0u, eventsOf("run ").size());
+        EXPECT_EQ(0u, fileEvents().size());
+    }
+}
+
+// A locked or unreadable file makes 7-Zip warn: the archive would lack it, so
+// none is written and each such file is named, in every item.
+TEST(Flow, FilesThatCouldNotBeReadAreNamedAndNoArchiveIsWritten) {
+    const Platform platform = windowsSystem();
+    fake.entries = {"C:\\Bin\\7z.exe", "C:\\Bin\\vrk.exe", "D:\\a\\docs", "D:\\a\\notes.txt", "D:\\a\\Archive.tvrk"};
+    fake.kinds["D:\\a\\docs"] = ItemFolder;
+    fake.unreadable["D:\\a\\docs"] = {"D:\\a\\docs\\open.xlsx", "D:\\a\\docs\\sub\\locked.db"};
+    fake.unreadable["D:\\a\\notes.txt"] = {"D:\\a\\notes.txt"};
+    fake.statuses = {1, 1};
+    EXPECT_EQ(1, runTarVrk(platform, {"D:\\a\\docs", "D:\\a\\notes.txt"}));
+    EXPECT_EQ(promptEnding({"ERROR: 7-Zip could not read everything; no archive was written.",
+                            "Could not read \"D:\\a\\docs\\open.xlsx\".", "Could not read \"D:\\a\\docs\\sub\\locked.db\".",
+                            "Could not read \"D:\\a\\notes.txt\".",
+                            "The intermediate folder \"D:\\a\\.Archive.tvrk-XXXXXX\" is kept, with "
+                            "\"D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar\" in it."}),
+              fake.err);
+    EXPECT_EQ(2u, eventsOf("run ").size());  // vrk never ran
+    EXPECT_EQ((Lines{"mkdir D:\\a\\.Archive.tvrk-XXXXXX"}), fileEvents());
+}
+
 TEST(Flow, AStopRequestEndsTheRunAfterTheChildWithoutAPrompt) {
     const struct {
         ArgumentList arguments;
@@ -414,7 +457,8 @@ TEST(Flow, Extract) {
          {"mkdir D:\\a\\.one.tvrk-XXXXXX", "remove D:\\a\\.one.tvrk-XXXXXX\\one.tar", "rmdir D:\\a\\.one.tvrk-XXXXXX",
           "mkdir D:\\b\\.two.tvrk-XXXXXX", "remove D:\\b\\.two.tvrk-XXXXXX\\two.tar", "rmdir D:\\b\\.two.tvrk-XXXXXX"},
          0,
-         {}},
+         {},
+         {"Skipping \"D:\\a\\notes.txt\": it is no .tvrk archive, and this run extracts."}},
         {"an archive without a folder is unpacked in the current folder; a link to one will do",
          {"photos.tvrk"},
          {},

@@ -35,6 +35,31 @@ TEST(Paths, LastSeparatorAndFolder) {
     }
 }
 
+// Full paths as the system gives them: only the top of a disk or share is a
+// root, never a folder in it.
+TEST(Paths, RootsOfDisksAndShares) {
+    const struct {
+        const PathConventions* paths;
+        const char* full;
+        bool root;
+    } cases[] = {
+        {&windowsConventions, "C:\\", true},
+        {&windowsConventions, "C:", true},
+        {&windowsConventions, "\\\\host\\share", true},
+        {&windowsConventions, "\\\\host\\share\\", true},
+        {&windowsConventions, "\\", true},
+        {&windowsConventions, "C:\\data", false},
+        {&windowsConventions, "\\\\host\\share\\data", false},
+        {&windowsConventions, "\\\\host", false},
+        {&windowsConventions, "", false},  // no full path found
+        {&linuxConventions, "/", true},
+        {&linuxConventions, "/home", false},
+        {&linuxConventions, "C:", false},
+        {&linuxConventions, "", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.root, isRootPath(*c.paths, c.full)) << c.full;
+}
+
 TEST(Paths, ArchiveNamesFoldCaseByteByByte) {
     const struct {
         const char* argument;

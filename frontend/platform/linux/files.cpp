@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <ftw.h>
 #include <limits.h>
 #include <stdio.h>
@@ -31,7 +32,32 @@ int noteOtherEntry(const char* path, const struct stat* info, int flag, struct F
     return 1;
 }
 
+std::vector<std::string> unreadableFound;
+
+int noteUnreadable(const char* path, const struct stat*, int flag, struct FTW*) {
+    if (flag == FTW_DNR) {
+        unreadableFound.push_back(path);
+    } else if (flag == FTW_F) {
+        struct stat info;
+        if (lstat(path, &info) == 0 && S_ISREG(info.st_mode)) {
+            const int descriptor = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+            if (descriptor < 0) {
+                unreadableFound.push_back(path);
+            } else {
+                close(descriptor);
+            }
+        }
+    }
+    return 0;
+}
+
 }  // namespace
+
+std::vector<std::string> unreadableWithin(const std::string& item) {
+    unreadableFound.clear();
+    nftw(item.c_str(), noteUnreadable, 16, FTW_PHYS);
+    return unreadableFound;
+}
 
 std::string readEnvironment(const char* name) {
     const char* value = getenv(name);

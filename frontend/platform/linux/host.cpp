@@ -10,7 +10,7 @@ const Platform& hostPlatform() {
         linuxhost::stopStatus,   linuxhost::readEnvironment,   linuxhost::writeEnvironment,
         linuxhost::entryExists,  linuxhost::itemKind,          linuxhost::otherEntryWithin,
         linuxhost::fullPath,     linuxhost::makePrivateFolder, linuxhost::removeFile,
-        linuxhost::removeFolder, linuxhost::replaceFile,
+        linuxhost::removeFolder, linuxhost::replaceFile,       linuxhost::unreadableWithin,
     };
     return platform;
 }

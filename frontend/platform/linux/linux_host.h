@@ -36,6 +36,7 @@ std::string makePrivateFolder(const std::string& prefix);
 bool removeFile(const std::string& path);
 bool removeFolder(const std::string& path);
 bool replaceFile(const std::string& from, const std::string& to);
+std::vector<std::string> unreadableWithin(const std::string& item);
 
 }  // namespace linuxhost
 }  // namespace tarvrk

@@ -84,7 +84,49 @@ std::string otherEntryBelow(const std::wstring& folder, const std::string& shown
     return found;
 }
 
+// `folder` as the system gets it and as the user wrote it, as above.
+void collectUnreadable(const std::wstring& path, const std::string& shown, std::vector<std::string>& found) {
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(path.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        found.push_back(shown);
+        return;
+    }
+    FindClose(search);
+    const ItemKind kind = kindOfEntry(entry);
+    if (kind == ItemFile) {
+        // As 7-Zip opens it: others may go on reading and writing.
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            found.push_back(shown);
+        } else {
+            CloseHandle(file);
+        }
+        return;
+    }
+    if (kind != ItemFolder) return;
+    search = FindFirstFileW((path + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        found.push_back(shown);
+        return;
+    }
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") {
+            collectUnreadable(path + L"\\" + name, shown + "\\" + utf8Text(name.c_str()), found);
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+}
+
 }  // namespace
+
+std::vector<std::string> unreadableWithin(const std::string& item) {
+    std::vector<std::string> found;
+    collectUnreadable(systemPath(item), item, found);
+    return found;
+}
 
 std::string readEnvironment(const char* name) {
     const std::wstring wideName = wideText(name);

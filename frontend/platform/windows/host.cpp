@@ -29,7 +29,7 @@ const Platform& hostPlatform() {
     static const Platform platform = {
         hostConventions(), clearConsole,      writeConsole,     hasKeyboard,  waitForKey,  startAndWait,
         stopStatus,        readEnvironment,   writeEnvironment, entryExists,  itemKind,    otherEntryWithin,
-        fullPath,          makePrivateFolder, removeFile,       removeFolder, replaceFile,
+        fullPath,          makePrivateFolder, removeFile,       removeFolder, replaceFile, unreadableWithin,
     };
     return platform;
 }
