@@ -192,10 +192,6 @@ mkdir -p missing && printf x >missing/item
 status=$?
 expect "[ $status -ne 0 ] && grep -qF 'ERROR: Could not find \"7z.exe\" or \"7za.exe\" in the path.' missing7z.log && ! grep -q 'Press any key' missing7z.log && [ \"\$(ls missing)\" = item ]" \
     "missing 7-Zip (status $status, see missing7z.log)"
-(cd missing && tarvrk "$seven" item >../missingvrk.log 2>&1)
-status=$?
-expect "[ $status -ne 0 ] && grep -qF 'ERROR: Could not find \"vrk.exe\" in the path.' missingvrk.log && [ \"\$(ls missing)\" = item ]" \
-    "missing vrk (status $status, see missingvrk.log)"
 
 # Items are checked before anything runs: a missing one ends the run and
 # nothing is made.
@@ -203,6 +199,108 @@ expect "[ $status -ne 0 ] && grep -qF 'ERROR: Could not find \"vrk.exe\" in the 
 status=$?
 expect "[ $status -eq 1 ] && grep -qF '\"gone\" does not exist.' gone.log && [ \"\$(ls -A missing)\" = item ]" \
     "a missing item (status $status, see gone.log)"
+
+echo "== TarVRK.exe: paths as Windows spells them"
+# Started with a time limit that ends a run reading a whole disk quickly.
+tarvrk_short() { WINEPATH="$1" timeout 120 wine "$TOOLS/TarVRK.exe" "${@:2}"; }
+# The members of an archive, sorted, on one line.
+members() { "$LINUX_VRK" d "$1" : 2>/dev/null | tar tf - | sort | tr '\n' ' '; }
+mkdir -p spell/tree/sub && printf a >spell/tree/sub/a.txt
+spell=$(winpath spell)
+# Each spelling names spell\tree; the archive holds the tree/ level.
+for spelling in "$(echo "$spell/tree" | tr '\\' /)" "$spell//tree" "$spell\\\\tree" "\\\\?\\$spell\\tree" \
+    'tree\\' 'tree/' 'tree///' '.\tree\..\tree' "$spell\\tree\\sub\\.."; do
+    (cd spell && tarvrk_short "$vrk_only;$seven" "$spelling" >../spell.log 2>&1)
+    status=$?
+    expect "[ $status -eq 0 ] && [ \"\$(members spell/tree.tvrk)\" = 'tree/ tree/sub/ tree/sub/a.txt ' ] && [ \"\$(ls -A spell | tr '\n' ' ')\" = 'tree tree.tvrk ' ]" \
+        "the spelling $spelling (status $status, see spell.log)"
+    rm -f spell/tree.tvrk
+done
+(cd spell/tree && tarvrk_short "$vrk_only;$seven" . >../../spell.log 2>&1)
+expect "[ \"\$(members spell/tree.tvrk)\" = 'tree/ tree/sub/ tree/sub/a.txt ' ]" "\".\" inside the folder (see spell.log)"
+rm -f spell/tree.tvrk
+# The top of a disk or share, alone or among items, is refused: nothing runs.
+for roots in 'Z:\' 'Z:/' 'C:' '\\?\Z:\' 'tree|Z:\'; do
+    IFS='|' read -r -a arguments <<<"$roots"
+    (cd spell && tarvrk_short "$vrk_only;$seven" "${arguments[@]}" >../root.log 2>&1)
+    status=$?
+    expect "[ $status -eq 1 ] && grep -qF 'is the top of a disk or share' root.log && [ \"\$(ls -A spell)\" = tree ]" \
+        "the root $roots was not refused (status $status, see root.log)"
+done
+# A wildcard character in a quoted item matches nothing: Windows names hold none.
+(cd spell && WINEPATH="$vrk_only;$seven" timeout 120 wine cmd /c "$(winpath "$TOOLS/TarVRK.exe") \"tr?e\"" >../wild.log 2>&1)
+status=$?
+expect "[ $status -eq 1 ] && grep -qF '\"tr?e\" does not exist.' wild.log && [ \"\$(ls -A spell)\" = tree ]" \
+    "a quoted wildcard was matched (status $status, see wild.log)"
+# Paths past 260 characters, both ways.
+segment=folder-with-a-rather-long-name-0123456789012345678901234567
+long=long/$segment/$segment/$segment/$segment/$segment
+mkdir -p "$long/deep/inner" "$long/back" && printf 'far down' >"$long/deep/inner/file.txt"
+tarvrk_short "$vrk_only;$seven" "$(winpath "$long/deep")" >long.log 2>&1
+status=$?
+mv "$long/deep.tvrk" "$long/back/" 2>/dev/null
+tarvrk_short "$vrk_only;$seven" "$(winpath "$long/back/deep.tvrk")" >>long.log 2>&1
+longwin=$(winpath "$long/deep")
+expect "[ ${#longwin} -gt 300 ] && [ $status -eq 0 ] && diff -r '$long/deep' '$long/back/deep'" "a path of more than 300 characters (see long.log)"
+
+echo "== TarVRK.exe: finding vrk.exe"
+# vrk.exe beside TarVRK.exe is found without any PATH entry; PATH entries
+# in quotes are read as cmd reads them; neither: the message.
+mkdir -p lone 'my tools' found && cp "$TOOLS/TarVRK.exe" lone/ && cp "$TOOLS/vrk.exe" 'my tools/' && printf x >found/item
+(cd found && WINEPATH="$seven" timeout 120 wine "$TOOLS/TarVRK.exe" item >../beside.log 2>&1)
+status=$?
+expect "[ $status -eq 0 ] && [ -f found/item.tvrk ]" "vrk.exe beside TarVRK.exe was not used (status $status, see beside.log)"
+rm -f found/item.tvrk
+(cd found && WINEPATH="\"$(winpath 'my tools')\";$seven" timeout 120 wine "$WORK/lone/TarVRK.exe" item >../quoted.log 2>&1)
+status=$?
+expect "[ $status -eq 0 ] && [ -f found/item.tvrk ]" "a quoted PATH entry was not searched (status $status, see quoted.log)"
+(cd missing && WINEPATH="$seven" timeout 120 wine "$WORK/lone/TarVRK.exe" item >../missingvrk.log 2>&1)
+status=$?
+expect "[ $status -ne 0 ] && grep -qF 'ERROR: Could not find \"vrk.exe\" in the path.' missingvrk.log && [ \"\$(ls missing)\" = item ]" \
+    "missing vrk (status $status, see missingvrk.log)"
+
+echo "== TarVRK.exe: whole archives, and what it passes over"
+# A file held by another program: 7-Zip warns, the archive there stays as it
+# was, the file is named.
+HELPERS=$ROOT/build-windows/tests/frontend
+mkdir -p lock/tree && printf a >lock/tree/a.txt && printf b >lock/tree/held.doc && printf 'the old archive' >lock/tree.tvrk
+win "$HELPERS/hold_file.exe" "$(winpath lock/tree/held.doc)" "$(winpath lock.ready)" "$(winpath lock.release)" &
+holder=$!
+wait_until 60 "[ -e lock.ready ]"
+(cd lock && tarvrk "$vrk_only;$seven" tree >../lock.log 2>&1)
+status=$?
+touch lock.release
+wait "$holder"
+expect "[ $status -eq 1 ] && grep -qxF 'Could not read \"tree\\held.doc\".' <(tr -d '\r' <lock.log) && [ \"\$(cat lock/tree.tvrk)\" = 'the old archive' ] && [ \"\$(ls lock | tr '\n' ' ')\" = 'tree tree.tvrk ' ]" \
+    "a locked file (status $status, see lock.log)"
+# An archive among items and a replaced archive are each said in one line.
+mkdir -p said/sub && printf n >said/notes.txt && printf p >said/sub/photos.tvrk
+(cd said && tarvrk "$vrk_only;$seven" notes.txt 'sub\photos.tvrk' >../said.log 2>&1)
+(cd said && tarvrk "$vrk_only;$seven" notes.txt 'sub\photos.tvrk' >../said2.log 2>&1)
+status=$?
+skipped='Skipping "sub\photos.tvrk": it is a .tvrk archive, and this run archives.'
+expect "[ $status -eq 0 ] && grep -qxF '$skipped' <(tr -d '\r' <said.log) && ! grep -q Replaced said.log && grep -qxF 'Replaced the archive \"Archive.tvrk\" that was there.' <(tr -d '\r' <said2.log) && [ \"\$(members said/Archive.tvrk)\" = 'notes.txt ' ]" \
+    "a skipped item or a replaced archive went unsaid (see said.log, said2.log)"
+# Entries that Windows opens as devices, made from outside, are refused by
+# name at once: never read as a device, never a hang.
+for name in nul aux.txt COM1.log; do
+    rm -rf devices && mkdir -p devices/tree/sub && printf x >devices/tree/a && printf x >"devices/tree/sub/$name"
+    (cd devices && tarvrk_short "$vrk_only;$seven" tree >../devices.log 2>&1)
+    status=$?
+    expect "[ $status -eq 1 ] && grep -qF '\"tree\\sub\\$name\"' devices.log && [ \"\$(ls -A devices)\" = tree ]" \
+        "an entry named $name (status $status, see devices.log)"
+done
+
+echo "== vrk.exe: messages"
+printf 'tiny' >tiny && mkdir -p outfolder
+win "$TOOLS/vrk.exe" tiny tiny.vrk 2>tiny.err
+speed=$(tr '\r' '\n' <tiny.err | sed -n 's/.*speed *\([0-9]*\) KiB\/s.*/\1/p' | tail -n 1)
+# Four bytes in less than the clock's step cannot make a megabyte a second.
+expect "[ -n '$speed' ] && [ '$speed' -lt 1024 ]" "the speed of a tiny input reads ${speed:-nothing} KiB/s"
+win "$TOOLS/vrk.exe" tiny outfolder 2>folder.err
+status=$?
+expect "[ $status -eq 1 ] && grep -qx 'vrk: outfolder: Is a directory' folder.err && [ -z \"\$(ls -A outfolder)\" ]" \
+    "an output that is a folder (status $status, see folder.err)"
 
 # A real console: wine makes one of a tmux terminal. Each program runs in a
 # window of its own and leaves its exit status in a file.
@@ -260,6 +358,39 @@ on_console tarstop "$WORK/stop" "$vrk_only;$seven" "'$TOOLS/TarVRK.exe' big"
 ctrl_c_once_written tarstop 'stop/.big.tvrk-*/.big.tvrk.vrk-*'
 expect "[ '$status' = 130 ] && screen_of tarstop | grep -q 'Stopped on request' && [ ! -e stop/big.tvrk ] && [ -z \"\$(size_of 'stop/.big.tvrk-*/*.vrk-*')\" ] && [ -z \"\$(size_of 'stop/.big.tvrk-*/big.tvrk')\" ]" \
     "Ctrl-C during TarVRK.exe (status '$status')"
+# The console is TarVRK's own only when nobody else uses it. Started from cmd
+# or a script it neither clears the window nor waits; redirected, it writes
+# everything to the file and never waits.
+on_shell() {  # name folder wine-path command line for cmd
+    tmux -L "$socket" new-session -d -s "$1" -x 100 -y 30 \
+        "cd '$2' && echo 'typed before TarVRK'; WINEPATH='$3' wine cmd /c '$4'; echo \$? >'$WORK/$1.status'; sleep 120"
+}
+tarvrk_exe=$(winpath "$TOOLS/TarVRK.exe")
+on_shell fromcmd "$WORK/missing" "$vrk_only;$seven" "$tarvrk_exe nothere"
+wait_until 60 "[ -s fromcmd.status ]"
+expect "[ \"\$(cat fromcmd.status 2>/dev/null)\" = 1 ] && screen_of fromcmd | grep -q 'typed before TarVRK' && screen_of fromcmd | grep -qF '\"nothere\" does not exist.' && ! screen_of fromcmd | grep -q 'Press any key'" \
+    "started from cmd: the window was cleared or a key awaited"
+on_shell script "$WORK/missing" "$vrk_only;$seven" "$tarvrk_exe nothere > script.log 2>&1"
+wait_until 60 "[ -s script.status ]"
+expect "[ \"\$(cat script.status 2>/dev/null)\" = 1 ] && grep -qF '\"nothere\" does not exist.' missing/script.log && ! grep -q 'Press any key' missing/script.log" \
+    "a script's redirected run waited or lost its message"
+rm -f missing/script.log
+# A double-click with no argument: the usage stays until a key is pressed.
+on_console clicked "$WORK/missing" "" "'$TOOLS/TarVRK.exe'"
+wait_until 60 "screen_of clicked | grep -q 'Press any key to exit'"
+prompted=$?
+sleep 2
+expect "[ $prompted -eq 0 ] && screen_of clicked | grep -q '^Usage: TarVRK' && [ ! -e clicked.status ]" \
+    "a double-click with no argument did not show the usage and wait"
+tmux -L "$socket" send-keys -t clicked x
+wait_until 20 "[ -s clicked.status ]"
+expect "[ \"\$(cat clicked.status 2>/dev/null)\" = 2 ]" "the usage's wait did not end with a key (status 2)"
+
+# vrk.exe names a file rightly on a console of any code page.
+on_shell codepage "$WORK" "" "chcp 437 & $(winpath "$TOOLS/vrk.exe") 日本語ünï.txt out.vrk"
+wait_until 60 "[ -s codepage.status ]"
+expect "screen_of codepage | grep -qxF 'vrk: 日本語ünï.txt: No such file or directory'" \
+    "a Unicode name on a code page 437 console: $(screen_of codepage | grep '^vrk:')"
 tmux -L "$socket" kill-server 2>/dev/null
 
 # Children end with TarVRK.exe however it ends: killed outright, it leaves a
@@ -277,6 +408,69 @@ after=$(size_of 'killed/.big.tvrk-*/.big.tvrk.vrk-*')
 expect "[ -n '$before' ] && [ '$before' = '$after' ] && [ '$after' -lt 40000000 ]" \
     "vrk.exe went on after TarVRK.exe was killed (${before:-none} then ${after:-none} bytes)"
 
+
+echo "== the installer"
+# Silent install into a wine folder that has no 7-Zip of its own but the one
+# in its install folder; the registry read back; the association and the
+# Explorer entries used the way Explorer uses them; silent uninstall.
+version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+installed="$DRIVE_C/Program Files/vrk"
+# One registry value as "name type data", or nothing when it is not there.
+reg_value() { win reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *\\($2\\) \\+\\(REG_[A-Z_]*\\) \\+/\\1 \\2 /p"; }
+reg_default() { win reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) \+REG_SZ \+//p'; }
+path_before=$(reg_value 'HKCU\Environment' Path)
+win "$ROOT/build-windows/vrk-setup.exe" /S
+status=$?
+expect "[ $status -eq 0 ] && [ \"\$(ls \"$installed\" | tr '\n' ' ')\" = 'LICENSE.txt TarVRK.exe uninstall.exe vrk.exe ' ]" \
+    "the silent install (status $status): $(ls "$installed" 2>&1 | tr '\n' ' ')"
+command='"C:\Program Files\vrk\TarVRK.exe" "%1"'
+echo "registry after the install:"
+for key in 'HKCR\.tvrk' 'HKCR\vrk.tvrk' 'HKCR\vrk.tvrk\DefaultIcon' 'HKCR\vrk.tvrk\shell\open\command' \
+    'HKCR\*\shell\vrk.AddToTvrk' 'HKCR\*\shell\vrk.AddToTvrk\command' 'HKCR\Directory\shell\vrk.AddToTvrk' \
+    'HKCR\Directory\shell\vrk.AddToTvrk\command' 'HKCU\Environment' \
+    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vrk'; do
+    win reg query "$key" 2>/dev/null | tr -d '\r' | grep -v '^$' | sed 's/^/    /'
+done
+expect "[ \"\$(reg_default 'HKCR\.tvrk')\" = vrk.tvrk ] && [ \"\$(reg_default 'HKCR\vrk.tvrk\shell\open\command')\" = '$command' ]" \
+    ".tvrk is not opened by TarVRK"
+expect "[ \"\$(reg_default 'HKCR\*\shell\vrk.AddToTvrk')\" = 'Add to .tvrk archive' ] && [ \"\$(reg_default 'HKCR\Directory\shell\vrk.AddToTvrk')\" = 'Add to .tvrk archive' ] && [ \"\$(reg_default 'HKCR\*\shell\vrk.AddToTvrk\command')\" = '$command' ] && [ \"\$(reg_default 'HKCR\Directory\shell\vrk.AddToTvrk\command')\" = '$command' ]" \
+    "no \"Add to .tvrk archive\" for files and folders"
+expect "reg_value 'HKCU\Environment' Path | grep -q ';\?C:\\\\Program Files\\\\vrk$'" "the user's PATH lacks the install folder"
+expect "[ \"\$(reg_value 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vrk' DisplayVersion)\" = 'DisplayVersion REG_SZ $version' ]" \
+    "the uninstall entry does not carry version $version"
+# The version resources say what --version says.
+for program in vrk TarVRK; do
+    resource=$(strings -el "$installed/$program.exe" | grep -A1 -x ProductVersion | tail -n 1)
+    said=$(win "$installed/$program.exe" --version 2>/dev/null | tr -d '\r')
+    expect "[ '$resource' = '$version' ] && [ '$said' = '$program $version' ]" \
+        "$program.exe: version resource '$resource', --version '$said', project $version"
+done
+# With 7-Zip installed, a double-click on an archive unpacks it, and the
+# Explorer entry archives a folder and a file; vrk.exe is found beside
+# TarVRK.exe, with no PATH of ours.
+mkdir -p "$DRIVE_C/Program Files/7-Zip" && cp "$WORK/7zip/7za.exe" "$DRIVE_C/Program Files/7-Zip/7z.exe"
+mkdir -p shell && cp -r tree shell/ && printf 'one file' >shell/single.txt
+win "$HELPERS/shell_verb.exe" vrk.AddToTvrk "$(winpath shell/tree)" >shell.log 2>&1
+status=$?
+win "$HELPERS/shell_verb.exe" vrk.AddToTvrk "$(winpath shell/single.txt)" >>shell.log 2>&1
+expect "[ $status -eq 0 ] && [ \"\$(members shell/tree.tvrk)\" = \"\$(members pack/tree.tvrk)\" ] && [ \"\$(members shell/single.txt.tvrk)\" = 'single.txt ' ]" \
+    "\"Add to .tvrk archive\" on a folder and a file (status $status, see shell.log)"
+mkdir -p opened && cp pack/tree.tvrk opened/
+win "$HELPERS/shell_verb.exe" open "$(winpath opened/tree.tvrk)" >opened.log 2>&1
+status=$?
+expect "[ $status -eq 0 ] && diff -r tree opened/tree" "opening a .tvrk did not unpack it (status $status, see opened.log)"
+rm -rf "$DRIVE_C/Program Files/7-Zip"
+# The uninstaller copies itself away and ends at once; it is done when the
+# folder is gone.
+win "$installed/uninstall.exe" /S
+wait_until 60 "[ ! -e \"$installed\" ]"
+left=
+for key in 'HKCR\.tvrk' 'HKCR\vrk.tvrk' 'HKCR\*\shell\vrk.AddToTvrk' 'HKCR\Directory\shell\vrk.AddToTvrk' \
+    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vrk'; do
+    win reg query "$key" >/dev/null 2>&1 && left="$left $key"
+done
+expect "[ ! -e \"$installed\" ] && [ -z '$left' ] && [ \"\$(reg_value 'HKCU\Environment' Path)\" = '$path_before' ]" \
+    "the uninstaller left${left:- nothing in the registry}; PATH now '$(reg_value 'HKCU\Environment' Path)', before '$path_before'"
 cd "$ROOT"
 echo "Windows tests took $(($(date +%s) - started)) s"
 echo "$checks passed, $failures failed"

@@ -243,6 +243,7 @@ TEST(WindowsFiles, ItemKindsAndWhatAFolderHolds) {
         {box.path("folder\\"), ItemFolder, ItemFolder},  // a trailing separator has no directory entry
         {box.path("nowhere"), ItemMissing, ItemMissing},
         {box.path("fil?"), ItemMissing, ItemMissing},
+        {"\\\\?\\" + box.path("file"), ItemFile, ItemFile},  // the prefix's "?" is no wildcard
         {"NUL", ItemOther, ItemOther},
         {box.path("nul.txt"), ItemOther, ItemOther},  // a device in every folder
         {"\\\\.\\pipe\\anything", ItemOther, ItemOther},
@@ -346,6 +347,70 @@ TEST(WindowsConsole, NoConsoleOnTheInputMeansNoKeyboardAndNoWait) {
         waitForKey();  // returns at once instead of hanging the test
     }
     CloseHandle(none);
+}
+
+// Every spelling Windows takes for a path reaches the flow in one form.
+TEST(WindowsArguments, OneSpellingForEveryPath) {
+    const struct {
+        const char* given;
+        const char* taken;
+    } cases[] = {
+        {"C:/data/dd/B/sub", "C:\\data\\dd\\B\\sub"},
+        {"C:\\data/dd\\\\B//sub", "C:\\data\\dd\\B\\sub"},
+        {"C:\\data\\sub\\\\", "C:\\data\\sub"},
+        {"sub\\", "sub"},
+        {"sub///", "sub"},
+        {"\\\\?\\C:\\data\\sub", "C:\\data\\sub"},
+        {"\\\\?\\UNC\\host\\share\\x", "\\\\host\\share\\x"},
+        {"//host/share/x/", "\\\\host\\share\\x"},
+        {"\\\\host\\share\\", "\\\\host\\share"},
+        {"C:\\", "C:\\"},
+        {"C:/", "C:\\"},
+        {"C:", "C:"},
+        {"\\", "\\"},
+        {".\\", "."},
+        {"..", ".."},
+        {"a\\.\\b\\..\\c", "a\\.\\b\\..\\c"},  // dot folders are resolved by the flow's full path
+        {"\\\\?\\Volume{1234}\\x", "\\\\?\\Volume{1234}\\x"},
+        {"\\\\.\\pipe\\p", "\\\\.\\pipe\\p"},
+        {"--help", "--help"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.taken, windowsSpelling(c.given)) << c.given;
+}
+
+// PATH entries as cmd reads them: quotes group, never name.
+TEST(WindowsArguments, QuotedPathEntries) {
+    EXPECT_EQ((std::vector<std::string>{"C:\\My Tools", "C:\\a;b", "D:\\x"}),
+              pathEntries("\"C:\\My Tools\";;\"C:\\a;b\";D:\\x;"));
+    EXPECT_EQ("C:\\Own;C:\\My Tools;\"C:\\a;b\";D:\\x", pathWithFolderFirst("\"C:\\My Tools\";\"C:\\a;b\";D:\\x", "C:\\Own"));
+    EXPECT_EQ("C:\\Bin", pathWithFolderFirst("C:\\Bin", ""));
+
+    // A program in a quoted folder is found.
+    Sandbox box;
+    box.folder("My Tools");
+    box.child("My Tools\\found.exe");
+    writeEnvironment("PATH", "\"" + box.path("nowhere") + "\";\"" + box.path("My Tools") + "\"");
+    EXPECT_EQ(box.path("My Tools") + "\\found.exe", findProgram("found"));
+}
+
+// Entries Windows opens as devices, and files that cannot be read, are found
+// by name at any depth.
+TEST(WindowsFiles, DeviceNamesAndUnreadableFilesInAFolder) {
+    Sandbox box;
+    box.folder("tree");
+    box.folder("tree\\deep");
+    box.write("tree\\deep\\plain", "x");
+    box.write("tree\\deep\\locked", "x");
+    EXPECT_EQ("", otherEntryWithin(box.path("tree")));
+    EXPECT_EQ(std::vector<std::string>(), unreadableWithin(box.path("tree")));
+    HANDLE held = CreateFileW(wideText(box.path("tree\\deep\\locked")).c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_EQ(std::vector<std::string>{box.path("tree\\deep\\locked")}, unreadableWithin(box.path("tree")));
+    EXPECT_EQ(std::vector<std::string>{box.path("tree\\deep\\locked")},
+              unreadableWithin(box.path("tree\\deep\\locked")));
+    CloseHandle(held);
 }
 
 TEST(WindowsConventions, SevenZipIsLookedForInTheProgramFolder) {
