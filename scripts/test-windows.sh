@@ -227,8 +227,10 @@ for roots in 'Z:\' 'Z:/' 'C:' '\\?\Z:\' 'tree|Z:\'; do
     expect "[ $status -eq 1 ] && grep -qF 'is the top of a disk or share' root.log && [ \"\$(ls -A spell)\" = tree ]" \
         "the root $roots was not refused (status $status, see root.log)"
 done
-# A wildcard character in a quoted item matches nothing: Windows names hold none.
-(cd spell && WINEPATH="$vrk_only;$seven" timeout 120 wine cmd /c "$(winpath "$TOOLS/TarVRK.exe") \"tr?e\"" >../wild.log 2>&1)
+# A wildcard character in a quoted item, as a script writes it, matches
+# nothing: Windows names hold none.
+printf '@%s "tr?e"\r\n' "$(winpath "$TOOLS/TarVRK.exe")" >spell.bat
+(cd spell && WINEPATH="$vrk_only;$seven" timeout 120 wine cmd /c "$(winpath spell.bat)" >../wild.log 2>&1)
 status=$?
 expect "[ $status -eq 1 ] && grep -qF '\"tr?e\" does not exist.' wild.log && [ \"\$(ls -A spell)\" = tree ]" \
     "a quoted wildcard was matched (status $status, see wild.log)"
@@ -251,7 +253,8 @@ mkdir -p lone 'my tools' found && cp "$TOOLS/TarVRK.exe" lone/ && cp "$TOOLS/vrk
 status=$?
 expect "[ $status -eq 0 ] && [ -f found/item.tvrk ]" "vrk.exe beside TarVRK.exe was not used (status $status, see beside.log)"
 rm -f found/item.tvrk
-(cd found && WINEPATH="\"$(winpath 'my tools')\";$seven" timeout 120 wine "$WORK/lone/TarVRK.exe" item >../quoted.log 2>&1)
+quoted_tools="\"$(winpath 'my tools')\""
+(cd found && WINEPATH="$quoted_tools;$seven" timeout 120 wine "$WORK/lone/TarVRK.exe" item >../quoted.log 2>&1)
 status=$?
 expect "[ $status -eq 0 ] && [ -f found/item.tvrk ]" "a quoted PATH entry was not searched (status $status, see quoted.log)"
 (cd missing && WINEPATH="$seven" timeout 120 wine "$WORK/lone/TarVRK.exe" item >../missingvrk.log 2>&1)
@@ -450,13 +453,15 @@ done
 # TarVRK.exe, with no PATH of ours.
 mkdir -p "$DRIVE_C/Program Files/7-Zip" && cp "$WORK/7zip/7za.exe" "$DRIVE_C/Program Files/7-Zip/7z.exe"
 mkdir -p shell && cp -r tree shell/ && printf 'one file' >shell/single.txt
-win "$HELPERS/shell_verb.exe" vrk.AddToTvrk "$(winpath shell/tree)" >shell.log 2>&1
+# Explorer offers the entry from the classes of every folder and every file.
+shell_verb() { timeout 120 wine "$HELPERS/shell_verb.exe" "$@"; }
+shell_verb vrk.AddToTvrk "$(winpath shell/tree)" Directory >shell.log 2>&1
 status=$?
-win "$HELPERS/shell_verb.exe" vrk.AddToTvrk "$(winpath shell/single.txt)" >>shell.log 2>&1
+shell_verb vrk.AddToTvrk "$(winpath shell/single.txt)" '*' >>shell.log 2>&1
 expect "[ $status -eq 0 ] && [ \"\$(members shell/tree.tvrk)\" = \"\$(members pack/tree.tvrk)\" ] && [ \"\$(members shell/single.txt.tvrk)\" = 'single.txt ' ]" \
     "\"Add to .tvrk archive\" on a folder and a file (status $status, see shell.log)"
 mkdir -p opened && cp pack/tree.tvrk opened/
-win "$HELPERS/shell_verb.exe" open "$(winpath opened/tree.tvrk)" >opened.log 2>&1
+shell_verb open "$(winpath opened/tree.tvrk)" >opened.log 2>&1
 status=$?
 expect "[ $status -eq 0 ] && diff -r tree opened/tree" "opening a .tvrk did not unpack it (status $status, see opened.log)"
 rm -rf "$DRIVE_C/Program Files/7-Zip"

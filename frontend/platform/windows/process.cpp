@@ -90,6 +90,24 @@ HANDLE openEmptyInput() {
     return CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
 }
 
+// A current folder cannot be longer than MAX_PATH - 2 characters: a longer
+// one is given in its 8.3 form when that fits; empty when nothing fits.
+std::wstring currentFolderFor(const std::string& folder) {
+    const std::wstring full = fullSystemPath(folder);
+    if (full.size() < MAX_PATH - 2) return wideText(folder);
+    const std::wstring prefixed = systemPath(utf8Text(full.c_str()));
+    std::wstring shortForm(32768, L'\0');
+    const DWORD length = GetShortPathNameW(prefixed.c_str(), &shortForm[0], DWORD(shortForm.size()));
+    if (length == 0 || length >= shortForm.size()) return std::wstring();
+    shortForm.resize(length);
+    if (shortForm.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+        shortForm = L"\\\\" + shortForm.substr(8);
+    } else if (shortForm.compare(0, 4, L"\\\\?\\") == 0) {
+        shortForm = shortForm.substr(4);
+    }
+    return shortForm.size() < MAX_PATH - 2 ? shortForm : std::wstring();
+}
+
 }  // namespace
 
 std::string findProgram(const std::string& name) {
@@ -143,6 +161,9 @@ int startAndWait(const ArgumentList& arguments, const std::string& folder) {
     std::wstring commandLine = L"\"" + wideText(program) + L"\"";
     for (size_t i = 1; i < arguments.size(); ++i) commandLine += L" " + quotedArgument(wideText(arguments[i]));
 
+    const std::wstring childFolder = folder.empty() ? std::wstring() : currentFolderFor(folder);
+    if (!folder.empty() && childFolder.empty()) return -1;
+
     HANDLE ownInput = GetStdHandle(STD_INPUT_HANDLE);
     HANDLE emptyInput = isConsoleInput(ownInput) ? INVALID_HANDLE_VALUE : openEmptyInput();
     STARTUPINFOW startup = {};
@@ -151,7 +172,6 @@ int startAndWait(const ArgumentList& arguments, const std::string& folder) {
     startup.hStdInput = emptyInput != INVALID_HANDLE_VALUE ? emptyInput : inheritable(ownInput);
     startup.hStdOutput = inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
     startup.hStdError = inheritable(GetStdHandle(STD_ERROR_HANDLE));
-    const std::wstring childFolder = wideText(folder);
 
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
     PROCESS_INFORMATION child = {};
