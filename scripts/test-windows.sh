@@ -219,6 +219,12 @@ done
 (cd spell/tree && tarvrk_short "$vrk_only;$seven" . >../../spell.log 2>&1)
 expect "[ \"\$(members spell/tree.tvrk)\" = 'tree/ tree/sub/ tree/sub/a.txt ' ]" "\".\" inside the folder (see spell.log)"
 rm -f spell/tree.tvrk
+# An 8.3 name stands for its long one, which names the archive.
+mkdir -p short/'Long Folder Name' && printf s >short/'Long Folder Name'/s.txt
+short_name=$(cd short && wine cmd /c 'dir /x' 2>/dev/null | tr -d '\r' | sed -n 's/.*<DIR> \+\([^ ]\+\) \+Long Folder Name$/\1/p')
+(cd short && tarvrk_short "$vrk_only;$seven" "$short_name" >../short.log 2>&1)
+expect "[ -n '$short_name' ] && [ \"\$(members 'short/Long Folder Name.tvrk')\" = 'Long Folder Name/ Long Folder Name/s.txt ' ]" \
+    "the 8.3 name '$short_name' (see short.log)"
 # The top of a disk or share, alone or among items, is refused: nothing runs.
 for roots in 'Z:\' 'Z:/' 'C:' '\\?\Z:\' 'tree|Z:\'; do
     IFS='|' read -r -a arguments <<<"$roots"

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -47,6 +48,81 @@ std::string windowsSpelling(const std::string& argument) {
         tidy.pop_back();
     }
     return tidy;
+}
+
+std::vector<CommandArgument> splitCommandLine(const std::wstring& line) {
+    std::vector<CommandArgument> arguments;
+    size_t i = 0;
+    // The program's own name: up to a blank, or between quotes, no escapes.
+    CommandArgument program{L"", false};
+    if (i < line.size() && line[i] == L'"') {
+        const size_t end = line.find(L'"', i + 1);
+        program = {line.substr(i + 1, end == std::wstring::npos ? std::wstring::npos : end - i - 1), true};
+        i = end == std::wstring::npos ? line.size() : end + 1;
+    }
+    while (i < line.size() && line[i] != L' ' && line[i] != L'\t') program.text += line[i++];
+    arguments.push_back(program);
+    for (;;) {
+        while (i < line.size() && (line[i] == L' ' || line[i] == L'\t')) ++i;
+        if (i >= line.size()) break;
+        CommandArgument argument{L"", false};
+        bool inQuotes = false;
+        while (i < line.size() && (inQuotes || (line[i] != L' ' && line[i] != L'\t'))) {
+            size_t backslashes = 0;
+            while (i < line.size() && line[i] == L'\\') ++backslashes, ++i;
+            if (i < line.size() && line[i] == L'"') {
+                // Backslashes before a quote are halved; an odd one escapes it.
+                argument.text.append(backslashes / 2, L'\\');
+                if (backslashes % 2) {
+                    argument.text += L'"';
+                } else if (inQuotes && i + 1 < line.size() && line[i + 1] == L'"') {
+                    argument.text += L'"';  // "" inside quotes is one quote
+                    ++i;
+                } else {
+                    inQuotes = !inQuotes;
+                    argument.quoted = true;
+                }
+                ++i;
+            } else {
+                argument.text.append(backslashes, L'\\');
+                if (i < line.size() && (inQuotes || (line[i] != L' ' && line[i] != L'\t'))) argument.text += line[i++];
+            }
+        }
+        arguments.push_back(argument);
+    }
+    return arguments;
+}
+
+std::vector<std::string> expandWildcard(const std::string& argument) {
+    const std::vector<std::string> unchanged{argument};
+    const size_t nameStart = argument.find_last_of("\\/:") == std::string::npos ? 0 : argument.find_last_of("\\/:") + 1;
+    // Only the last part may hold a wildcard; "\\?\" is a prefix, not one.
+    if (argument.compare(0, 4, "\\\\?\\") == 0 || argument.find_first_of("*?", nameStart) == std::string::npos ||
+        argument.find_first_of("*?") < nameStart) {
+        return unchanged;
+    }
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(wideText(argument).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return unchanged;  // named as given: "does not exist"
+    std::vector<std::string> matches;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") matches.push_back(argument.substr(0, nameStart) + utf8Text(name.c_str()));
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    std::sort(matches.begin(), matches.end());
+    return matches.empty() ? unchanged : matches;
+}
+
+std::string longSpelling(const std::string& path) {
+    // Only a name with "~" can be an 8.3 one; others are left as written.
+    if (path.find('~') == std::string::npos) return path;
+    const std::wstring wide = wideText(path);
+    std::wstring full(32768, L'\0');
+    const DWORD length = GetLongPathNameW(wide.c_str(), &full[0], DWORD(full.size()));
+    if (length == 0 || length >= full.size()) return path;
+    full.resize(length);
+    return utf8Text(full.c_str());
 }
 
 std::vector<std::string> pathEntries(const std::string& list) {

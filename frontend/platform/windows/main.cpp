@@ -1,6 +1,6 @@
-// TarVRK.exe: the arguments arrive as UTF-16 (built with -municode), split and
-// wildcard-expanded by the C runtime's start-up code; the flow sees UTF-8, in
-// one spelling of paths.
+// TarVRK.exe: the arguments are split from the UTF-16 command line here, not
+// by the C runtime, whose wildcard expansion also takes quoted arguments; the
+// flow sees UTF-8, in one spelling of paths.
 #include <windows.h>
 
 #include "frontend/console_lines.h"
@@ -32,9 +32,14 @@ void preparePath() {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
+int wmain(int, wchar_t**) {
     tarvrk::ArgumentList arguments;
-    for (int i = 1; i < argc; ++i) arguments.push_back(windowsSpelling(utf8Text(argv[i])));
+    const std::vector<CommandArgument> given = splitCommandLine(GetCommandLineW());
+    for (size_t i = 1; i < given.size(); ++i) {
+        const std::string text = utf8Text(given[i].text.c_str());
+        const std::vector<std::string> names = given[i].quoted ? std::vector<std::string>{text} : expandWildcard(text);
+        for (const std::string& name : names) arguments.push_back(longSpelling(windowsSpelling(name)));
+    }
     preparePath();
     const tarvrk::Platform& platform = tarvrk::hostPlatform();
     const int status = tarvrk::runTarVrk(platform, arguments);

@@ -23,6 +23,19 @@ std::wstring systemPath(const std::string& path);
 // trailing separators dropped (a root keeps its own), and the \\?\ prefix
 // of a drive or share path dropped ("?" is no wildcard there).
 std::string windowsSpelling(const std::string& argument);
+// The command line split as the C runtime splits it; `quoted` tells whether
+// an argument had quotes of its own (a quoted wildcard is a name).
+struct CommandArgument {
+    std::wstring text;
+    bool quoted;
+};
+std::vector<CommandArgument> splitCommandLine(const std::wstring& line);
+// An unquoted argument with "*" or "?" in its last part: the names it
+// matches, sorted; itself when it matches nothing.
+std::vector<std::string> expandWildcard(const std::string& argument);
+// The path with each 8.3 name (PROGRA~1) in its long form, so that the
+// archive is named as the item is; unchanged when it names nothing.
+std::string longSpelling(const std::string& path);
 // PATH as the front end searches it: entries in double quotes (which may
 // hold ";") unquoted, as the system's own search reads them.
 std::vector<std::string> pathEntries(const std::string& list);

@@ -379,6 +379,39 @@ TEST(WindowsArguments, OneSpellingForEveryPath) {
     for (const auto& c : cases) EXPECT_EQ(c.taken, windowsSpelling(c.given)) << c.given;
 }
 
+// The command line is split as the C runtime splits it, and tells which
+// arguments were quoted: those are never taken as wildcards.
+TEST(WindowsArguments, CommandLineSplitAndQuotesKept) {
+    const std::vector<std::wstring> arguments = {L"plain", L"with space", L"a\"b", L"trail\\", L"two\\\\",
+                                                 L"a b\\", L"q\\\"r", L"\\\\?\\C:\\x", L"*.txt", L""};
+    std::wstring line = L"\"C:\\Program Files\\vrk\\TarVRK.exe\"";
+    for (const std::wstring& argument : arguments) line += L" " + quotedArgument(argument);
+    const std::vector<CommandArgument> split = splitCommandLine(line);
+    ASSERT_EQ(arguments.size() + 1, split.size());
+    EXPECT_EQ(L"C:\\Program Files\\vrk\\TarVRK.exe", split[0].text);
+    for (size_t i = 0; i < arguments.size(); ++i) EXPECT_EQ(arguments[i], split[i + 1].text) << i;
+    EXPECT_FALSE(split[1].quoted);
+    EXPECT_TRUE(split[2].quoted);
+    EXPECT_FALSE(split[9].quoted);  // *.txt as typed: expanded
+    const std::vector<CommandArgument> typed = splitCommandLine(L"TarVRK.exe \"tr?e\" tr?e \"say \"\"hi\"\"\"");
+    ASSERT_EQ(4u, typed.size());
+    EXPECT_TRUE(typed[1].quoted);
+    EXPECT_EQ(L"tr?e", typed[1].text);
+    EXPECT_FALSE(typed[2].quoted);
+    EXPECT_EQ(L"say \"hi\"", typed[3].text);
+}
+
+TEST(WindowsArguments, WildcardsMatchInTheLastPartOnly) {
+    Sandbox box;
+    box.write("b.txt", "x");
+    box.write("a.txt", "x");
+    box.write("c.dat", "x");
+    EXPECT_EQ((std::vector<std::string>{box.path("a.txt"), box.path("b.txt")}), expandWildcard(box.path("*.txt")));
+    EXPECT_EQ(std::vector<std::string>{"*.none"}, expandWildcard("*.none"));
+    EXPECT_EQ(std::vector<std::string>{"\\\\?\\" + box.path("a.txt")}, expandWildcard("\\\\?\\" + box.path("a.txt")));
+    EXPECT_EQ(std::vector<std::string>{"x*\\a.txt"}, expandWildcard("x*\\a.txt"));
+}
+
 // PATH entries as cmd reads them: quotes group, never name.
 TEST(WindowsArguments, QuotedPathEntries) {
     EXPECT_EQ((std::vector<std::string>{"C:\\My Tools", "C:\\a;b", "D:\\x"}),
