@@ -14,4 +14,15 @@ void finish(PackedStream& coder) {
     close(coder);
 }
 
+bool decoderReachedStreamEnd(const PackedStream& coder) {
+    const int shifts = finishShifts(coder.range);
+    if (madeUpBytes(coder) > 4 - shifts) return false;
+    // finish() moved low up by 256 * (range / 513) and wrote the window's
+    // top 8 * shifts bits of it; `code` holds twice the distance from low.
+    const uint32_t point = 256 * (coder.range / 513);
+    const uint32_t unwritten = uint32_t(1) << (31 - 8 * shifts);
+    const uint32_t distance = coder.code >> 1;
+    return distance + unwritten > point && distance < point + unwritten;
+}
+
 }  // namespace vrk
