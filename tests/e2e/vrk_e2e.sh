@@ -232,7 +232,7 @@ memory)
     # Each level's round trip fits in its memory figure plus 64 MiB of
     # address space, on a stream that the decoder starts on its small tables
     # and that outgrows them (a small compressed file that expands far).
-    if ldd "$VRK" 2>/dev/null | grep -q 'libasan'; then echo "the sanitizer reserves its own address space"; exit 77; fi
+    if grep -qa __asan_init "$VRK"; then echo "the sanitizer reserves its own address space"; exit 77; fi
     head -c 1024 /dev/urandom >"$WORK/kilo"
     for _ in $(seq 1400); do cat "$WORK/kilo"; done >"$WORK/repeated"
     for level in 0 1 2 3 4 5 6 7; do

@@ -256,7 +256,6 @@ void addHeldSignals(sigset_t& set) {
 void catchIfDefault(int signalNumber) {
     struct sigaction current;
     if (sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
-    if (current.sa_flags & SA_SIGINFO) return;
     struct sigaction handler;
     memset(&handler, 0, sizeof handler);
     handler.sa_handler = stopOnSignal;

@@ -310,7 +310,11 @@ bool replaceFile(const char* from, const char* to) {
     return failWithLastError();
 }
 
-std::string pathIn(const HeldFolder& folder, const char* name) { return std::string(folder.path) + "\\" + name; }
+std::string pathIn(const HeldFolder& folder, const char* name) {
+    std::string path = folder.path;
+    if (path.empty() || !isFolderSeparator(path.back())) path += '\\';
+    return path + name;
+}
 
 }  // namespace
 
