@@ -35,6 +35,7 @@ fi
 seq 1 200000 | sed 's/$/ a line of plain text/' | head -c 1500000 >"$SRC/plain"
 head -c 300000 /dev/urandom >"$SRC/random"
 head -c 8000000 /dev/urandom >"$SRC/big"
+head -c 2000000 /dev/urandom >"$SRC/medium"
 "$VRK" 0 "$SRC/plain" "$SRC/good.vrk" 2>/dev/null
 head -c $(($(stat -c %s "$SRC/good.vrk") / 2)) "$SRC/good.vrk" >"$SRC/damaged.vrk"
 
@@ -261,7 +262,7 @@ swapped_folder_case() {  # RUNNER
     mkdir -p "$dir/dirA" "$dir/dirB"
     [ "$runner" = self ] || chown -R "$runner:$runner" "$dir"
     as_user "$runner" ln -s dirA "$dir/p"
-    as_user "$runner" "$VRK" 3 "$SRC/big" "$dir/p/out" 2>/dev/null &
+    as_user "$runner" "$VRK" 3 "$SRC/medium" "$dir/p/out" 2>/dev/null &
     local pid=$!
     wait_for_new_entry "" "$dir/dirA" || echo "no temporary file seen"
     temp=$(ls -A "$dir/dirA")
@@ -269,7 +270,7 @@ swapped_folder_case() {  # RUNNER
         sh "$dir" "$temp"
     wait $pid; status=$?
     "$VRK" d "$dir/dirA/out" "$WORK/swap-back" 2>/dev/null
-    expect "[ $status -eq 0 ] && cmp -s '$SRC/big' '$WORK/swap-back'" \
+    expect "[ $status -eq 0 ] && cmp -s '$SRC/medium' '$WORK/swap-back'" \
         "uid $runner, folder swapped during the run: the stream lands in the folder opened (status $status)"
     expect "[ \"\$(ls -A '$dir/dirA')\" = out ] && [ \"\$(ls -A '$dir/dirB')\" = '$temp' ] && [ \"\$(cat '$dir/dirB/$temp')\" = planted ]" \
         "uid $runner, folder swapped during the run: nothing left, the planted file untouched"
