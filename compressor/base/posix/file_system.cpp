@@ -295,14 +295,11 @@ void holdStopSignals(bool hold) {
 
 void endOnClosedPipe() {
     if (pipeIgnoredAtStart) return;
-    void (*action)() = stopAction;
-    if (action) action();
-    signal(SIGPIPE, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGPIPE);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGPIPE);
+    stopOnSignal(SIGPIPE);
     _exit(128 + SIGPIPE);
 }
 
