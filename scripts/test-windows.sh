@@ -236,7 +236,8 @@ done
 # A wildcard character in a quoted item, as a script writes it, matches
 # nothing: Windows names hold none.
 printf '@%s "tr?e"\r\n' "$(winpath "$TOOLS/TarVRK.exe")" >spell.bat
-(cd spell && WINEPATH="$vrk_only;$seven" timeout 120 wine cmd /c "$(winpath spell.bat)" >../wild.log 2>&1)
+script=$(winpath spell.bat)
+(cd spell && WINEPATH="$vrk_only;$seven" timeout 120 wine cmd /c "$script" >../wild.log 2>&1)
 status=$?
 expect "[ $status -eq 1 ] && grep -qF '\"tr?e\" does not exist.' wild.log && [ \"\$(ls -A spell)\" = tree ]" \
     "a quoted wildcard was matched (status $status, see wild.log)"
