@@ -64,12 +64,18 @@ uint32_t decodeField(int bits) {
     return value;
 }
 
-// 3.4: how many bytes the encoder wrote in all, known from the range after
-// the last bit.
-size_t streamLength() {
+// 3.4: after the last bit, whether the file holds the whole stream. The
+// encoder's final shifts (1 or 2) follow from the range both sides share.
+bool wholeStreamRead() {
     const uint32_t step = range / 513;
-    const size_t finalShifts = step >= 0x8000 ? 1 : 2;
-    return readPos - 4 + finalShifts;
+    const int finalShifts = step >= 0x8000 ? 1 : 2;
+    if (readPos > stream.size() + 4 - finalShifts) return false;
+    // The final bytes put `code` within the unwritten low bits of the point
+    // the encoder chose, whatever follows them.
+    const uint32_t point = 256 * step;
+    const uint32_t unwritten = uint32_t(1) << (31 - 8 * finalShifts);
+    const uint32_t distance = code >> 1;
+    return distance + unwritten > point && distance < point + unwritten;
 }
 
 // ---- 5. Bit-history states -------------------------------------------------
@@ -465,8 +471,7 @@ std::vector<uint8_t> decodeStream() {
         out.insert(out.end(), block, block + length);
         if (!full) break;
     }
-    // 3.4: the file must hold every byte the encoder wrote.
-    if (stream.size() < streamLength()) fail("unexpected end of compressed data");
+    if (!wholeStreamRead()) fail("unexpected end of compressed data");
     return out;
 }
 
