@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/prctl.h>
+
 #include "compressor/base/fatal.h"
 #include "compressor/base/large_memory.h"
 #include "compressor/coding/range_coder.h"
@@ -91,6 +93,14 @@ void giveBackAbandonedBlocks(int level) {
 }
 
 }  // namespace
+
+// A touched byte of a large block takes a whole 2 MiB page where the system
+// gives them, and giving back the used part of a block would then keep the
+// rest of that page.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Long inputs cost seconds at the higher levels; the block boundary
