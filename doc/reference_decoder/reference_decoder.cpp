@@ -20,7 +20,7 @@ namespace {
     exit(1);
 }
 
-// ---- 2. Reading bytes, and 3. the range decoder -------------------------
+// ---- 3. The range decoder --------------------------------------------------
 
 std::vector<uint8_t> stream;  // the whole compressed file
 size_t readPos = 0;           // bytes taken, past-end zeros included
