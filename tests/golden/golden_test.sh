@@ -49,7 +49,11 @@ generated)
             fail "$name: the generator made other bytes ($got)"
             continue
         fi
-        "$VRK" "$level" "$WORK/plain" "$WORK/stream" 2>/dev/null
+        rm -f "$WORK/stream"
+        if ! "$VRK" "$level" "$WORK/plain" "$WORK/stream" 2>"$WORK/err"; then
+            fail "$name at level $level: vrk stopped with status $? ($(tail -c 300 "$WORK/err"))"
+            continue
+        fi
         got="$(stat -c %s "$WORK/stream") $(sha256sum <"$WORK/stream" | cut -c1-64)"
         check "[ '$got' = '$size $stream_sha' ]" "$name at level $level: stream is $got"
         good_stream "$WORK/stream" "$WORK/plain" "$level" "$name.$level"
@@ -77,6 +81,7 @@ corpus-*)
     if [ ! -d "$CORPUS" ]; then echo "corpus not found at $CORPUS"; exit 77; fi
     for file in "$CORPUS"/*; do
         [ -f "$file" ] || continue
+        rm -f "$WORK/stream" "$WORK/out"
         "$VRK" "$level" "$file" "$WORK/stream" 2>/dev/null
         "$REF" "$WORK/stream" "$WORK/out" 2>"$WORK/err"
         check "cmp -s '$WORK/out' '$file'" "$(basename "$file") at level $level: the reference decoder differs ($(cat "$WORK/err"))"
