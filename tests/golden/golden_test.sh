@@ -50,8 +50,10 @@ generated)
             continue
         fi
         rm -f "$WORK/stream"
-        if ! "$VRK" "$level" "$WORK/plain" "$WORK/stream" 2>"$WORK/err"; then
-            fail "$name at level $level: vrk stopped with status $? ($(tail -c 300 "$WORK/err"))"
+        "$VRK" "$level" "$WORK/plain" "$WORK/stream" 2>"$WORK/err"
+        status=$?
+        if [ $status -ne 0 ]; then
+            fail "$name at level $level: vrk stopped with status $status ($(tail -c 300 "$WORK/err"))"
             continue
         fi
         got="$(stat -c %s "$WORK/stream") $(sha256sum <"$WORK/stream" | cut -c1-64)"
