@@ -59,8 +59,10 @@ size_t lazyPoolBytes(int level, uint64_t tableBytes, uint64_t linesPerByte) {
 
 void allocateLazyLines(LazyLines& table, int level, uint64_t tableBytes, uint64_t linesPerByte) {
     table.lineOf = static_cast<uint32_t*>(allocFilledOrStop(lazyDirectoryBytes(tableBytes), 0));
-    table.pool = static_cast<uint8_t*>(allocFilledOrStop(lazyPoolBytes(level, tableBytes, linesPerByte), 0));
+    const size_t poolBytes = lazyPoolBytes(level, tableBytes, linesPerByte);
+    table.pool = static_cast<uint8_t*>(allocFilledOrStop(poolBytes, 0));
     table.used = 0;
+    table.lines = uint32_t(poolBytes >> LazyLineBits);
 }
 
 void resetLazyLines(LazyLines& table, uint64_t tableBytes) {
