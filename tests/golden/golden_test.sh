@@ -19,6 +19,8 @@ failures=0
 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 check() { if eval "$1"; then checks=$((checks + 1)); else fail "$2"; fi; }
+# The last line a program wrote to standard error (progress lines included).
+last_line() { tr '\r' '\n' <"$1" | grep -v '^ *$' | tail -1; }
 
 # A good stream: both decoders give the plain bytes, and vrk at the
 # stream's level writes the stream again.
@@ -26,9 +28,9 @@ good_stream() {  # STREAM PLAIN LEVEL NAME
     local stream=$1 plain=$2 level=$3 name=$4
     rm -f "$WORK/out" "$WORK/ref" "$WORK/again"
     "$VRK" d "$stream" "$WORK/out" 2>"$WORK/err"
-    check "cmp -s '$WORK/out' '$plain'" "$name: vrk d does not give the plain bytes ($(tail -1 "$WORK/err"))"
+    check "cmp -s '$WORK/out' '$plain'" "$name: vrk d does not give the plain bytes ($(last_line "$WORK/err"))"
     "$REF" "$stream" "$WORK/ref" 2>"$WORK/err"
-    check "cmp -s '$WORK/ref' '$plain'" "$name: the reference decoder does not give the plain bytes ($(cat "$WORK/err"))"
+    check "cmp -s '$WORK/ref' '$plain'" "$name: the reference decoder does not give the plain bytes ($(last_line "$WORK/err"))"
     "$VRK" "$level" "$plain" "$WORK/again" 2>/dev/null
     check "cmp -s '$WORK/again' '$stream'" "$name: vrk $level writes other bytes than the golden stream"
 }
@@ -53,7 +55,7 @@ generated)
         "$VRK" "$level" "$WORK/plain" "$WORK/stream" 2>"$WORK/err"
         status=$?
         if [ $status -ne 0 ]; then
-            fail "$name at level $level: vrk stopped with status $status ($(tail -c 300 "$WORK/err"))"
+            fail "$name at level $level: vrk stopped with status $status ($(last_line "$WORK/err"))"
             continue
         fi
         got="$(stat -c %s "$WORK/stream") $(sha256sum <"$WORK/stream" | cut -c1-64)"
@@ -71,7 +73,7 @@ bad)
         "$VRK" d "$stream" "$WORK/out" 2>"$WORK/err"
         status=$?
         check "[ $status -eq 1 ] && grep -Fq 'Error: $message!' '$WORK/err'" \
-            "$name: vrk d gave status $status and '$(tail -1 "$WORK/err")', not 'Error: $message!'"
+            "$name: vrk d gave status $status and '$(last_line "$WORK/err")', not 'Error: $message!'"
         check "[ ! -e '$WORK/out' ]" "$name: vrk d left an output"
         "$REF" "$stream" "$WORK/out" 2>/dev/null
         status=$?
