@@ -11,10 +11,12 @@
 
 #include "compressor/base/fatal.h"
 #include "compressor/base/large_memory.h"
+#include "compressor/base/memory.h"
 #include "compressor/coding/range_coder.h"
 #include "compressor/coding/stream_layout.h"
 #include "compressor/io/block_stream.h"
 #include "compressor/model/context_model.h"
+#include "compressor/model/lazy_lines.h"
 
 namespace {
 
@@ -36,38 +38,36 @@ void release(MemoryFile& file) {
     file = MemoryFile{};
 }
 
-// The model keeps its level-sized blocks for the next run at the same level
-// and abandons them at another (a program runs once). Runs here switch
-// level all the time, so an abandoned block is given back here: a small one
-// came from the heap, a large one's pages go back to the system (it stays
-// mapped, unused). Otherwise the fuzzer runs out of memory within a minute.
+// The model keeps its level-sized history and short-stream tables for the
+// next run at the same level and abandons them at another (a program runs
+// once); its full tables it frees itself. Runs here switch level all the
+// time, so an abandoned block is given back here, or the fuzzer runs out of
+// memory within a minute: a history or a directory whole, a pool's used
+// lines page by page (the pool stays reserved, never used again).
 struct Block {
     void* start;
-    size_t bytes;  // as allocated, or for a pool the part handed out
+    size_t bytes;  // as allocated, or for a pool the lines handed out
 };
 
-constexpr int BlockKinds = 7;
-constexpr size_t HeapBlockLimit = size_t(2) << 20;  // larger ones are mapped
+enum BlockKind { History, CellDirectory, CellPool, MatchDirectory, MatchPool, BlockKinds };
 
 void modelBlocks(int level, Block (&blocks)[BlockKinds]) {
     const vrk::ContextModel& m = vrk::model;
     const size_t cells = size_t(vrk::hashTableBytes(level)) + vrk::HashSlackBytes;
     const size_t entries = vrk::matchTableEntries(level);
-    blocks[0] = {m.historyBlock, entries * 4 + vrk::HistoryExtraBytes};
-    blocks[1] = {m.hashTable, cells};
-    blocks[2] = {m.matchTable, entries * 4};
-    blocks[3] = {m.lazyCells.lineOf, ((cells + 63) >> 6) * 4};
-    blocks[4] = {m.lazyCells.pool, size_t(m.lazyCells.used + 1) << 6};
-    blocks[5] = {m.lazyMatch.lineOf, ((entries * 4 + 63) >> 6) * 4};
-    blocks[6] = {m.lazyMatch.pool, size_t(m.lazyMatch.used + 1) << 6};
+    const size_t line = vrk::LazyLineBytes;
+    blocks[History] = {m.historyBlock, entries * 4 + vrk::HistoryExtraBytes};
+    blocks[CellDirectory] = {m.lazyCells.lineOf, (cells + line - 1) / line * 4};
+    blocks[CellPool] = {m.lazyCells.pool, size_t(m.lazyCells.used + 1) * line};
+    blocks[MatchDirectory] = {m.lazyMatch.lineOf, (entries * 4 + line - 1) / line * 4};
+    blocks[MatchPool] = {m.lazyMatch.pool, size_t(m.lazyMatch.used + 1) * line};
 }
 
 Block known[BlockKinds];
 
-// Pools always take at least HeapBlockLimit.
 void giveBack(const Block& block, bool pool) {
-    if (!pool && block.bytes < HeapBlockLimit) {
-        free(block.start);
+    if (!pool) {
+        vrk::freeBlock(block.start, block.bytes);
         return;
     }
     const uintptr_t page = vrk::systemPageSize();
@@ -80,14 +80,16 @@ void giveBackAbandonedBlocks(int level) {
     Block now[BlockKinds];
     modelBlocks(level, now);
     for (int i = 0; i < BlockKinds; ++i) {
-        const bool pool = i == 4 || i == 6;
+        const bool pool = i == CellPool || i == MatchPool;
         if (now[i].start == known[i].start) {
             // A block's size is that of the level it was made for; a pool's
             // use only grows until the pool is emptied for reuse.
             if (pool && now[i].bytes > known[i].bytes) known[i].bytes = now[i].bytes;
             continue;
         }
-        if (known[i].start) giveBack(known[i], pool);
+        // Replaced by a new block: the old one is abandoned. Gone (a pool
+        // that became the full tables, its directory freed): nothing to do.
+        if (known[i].start && now[i].start) giveBack(known[i], pool);
         known[i] = now[i];
     }
 }
