@@ -15,6 +15,8 @@ CORPUS=${5:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$(mktemp -d /tmp/vrk-golden-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
+trap 'exit 1' INT TERM  # so that the folder goes on a timeout too
+trap 'exit 1' INT TERM
 failures=0
 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
