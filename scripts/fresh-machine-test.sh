@@ -46,6 +46,8 @@ chmod 0755 "$root"
 mounts_under_root() { findmnt -rn -o TARGET | awk -v r="$root" 'index($0, r "/") == 1' | sort -r; }
 cleanup() {
     local status=$? pid target
+    # Every step below is tried, whatever the one before it did.
+    set +e
     # Processes still running inside the system (a test that hung) hold its
     # mounts; they are ours, found by their root.
     for pid in $(ls /proc | grep '^[0-9]*$'); do
