@@ -35,4 +35,10 @@ void stopWithFileError(const char* name, int errorNumber) {
     stopWithError("Cannot read/write file");
 }
 
+void stopWithCutStream(const char* name) {
+    startMessageLine();
+    fprintf(stderr, "vrk: %s: the compressed stream is cut short\n", name);
+    stopWithError("Unexpected end of compressed data");
+}
+
 }  // namespace vrk
