@@ -4,8 +4,8 @@
 
 #include "frontend/console_lines.h"
 
-#ifndef VRK_VERSION_STRING
-#error "VRK_VERSION_STRING must come from the build"
+#if !defined(VRK_VERSION_STRING) || !defined(VRK_STREAM_FORMAT)
+#error "VRK_VERSION_STRING and VRK_STREAM_FORMAT must come from the build"
 #endif
 
 namespace tarvrk {
@@ -29,7 +29,7 @@ void printUsage(const Platform& platform, ConsoleStream stream) {
 }
 
 void printVersion(const Platform& platform) {
-    printLine(platform, ConsoleOut, std::string("TarVRK ") + VRK_VERSION_STRING);
+    printLine(platform, ConsoleOut, "TarVRK " VRK_VERSION_STRING ", stream format " VRK_STREAM_FORMAT);
 }
 
 }  // namespace tarvrk

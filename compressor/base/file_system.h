@@ -95,6 +95,10 @@ void removeFileQuietly(const char* path);
 
 const char* describeError(int errorNumber);
 
+// Whether the stream is a terminal (a console on Windows) rather than a
+// file, a pipe or a device.
+bool isTerminal(FILE* stream);
+
 bool isFolderSeparator(char c);
 
 }  // namespace vrk

@@ -1,7 +1,7 @@
-#include <cstdio>
 #include <cstring>
 
 #include "compressor/base/memory.h"
+#include "compressor/base/progress.h"
 #include "compressor/model/bit_counter.h"
 #include "compressor/model/context_model.h"
 #include "compressor/model/count_estimate.h"
@@ -180,7 +180,7 @@ void allocateLevelMemory(ContextModel& m, int level, bool lazyTables) {
     m.ring = m.historyBlock + FixedHistoryBytes;
     m.hashShift = 10 - level;
     m.matchShift = 32 - matchTableBits(level);
-    fprintf(stderr, "Allocated %i MiB of memory.\n", reportedMemoryMiB(level));
+    reportMemory(reportedMemoryMiB(level));
 }
 
 int textClass(int byte) {

@@ -509,8 +509,8 @@ TEST(Flow, UsageHelpAndVersion) {
         {{}, 2, true, "Usage: TarVRK ITEM..."},
         {{"-h"}, 0, false, "Usage: TarVRK ITEM..."},
         {{"--help"}, 0, false, "Usage: TarVRK ITEM..."},
-        {{"-V"}, 0, false, "TarVRK " VRK_VERSION_STRING "\r\n"},
-        {{"--version"}, 0, false, "TarVRK " VRK_VERSION_STRING "\r\n"},
+        {{"-V"}, 0, false, "TarVRK " VRK_VERSION_STRING ", stream format " VRK_STREAM_FORMAT "\r\n"},
+        {{"--version"}, 0, false, "TarVRK " VRK_VERSION_STRING ", stream format " VRK_STREAM_FORMAT "\r\n"},
     };
     for (const auto& c : cases) {
         const Platform platform = windowsSystem();

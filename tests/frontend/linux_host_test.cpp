@@ -360,7 +360,17 @@ void finish(const Waiter& waiter) {
     close(waiter.terminal);
 }
 
+// A bare chroot or container may have no pseudo-terminals at all.
+bool havePseudoTerminal() {
+    int master, terminal;
+    if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) return false;
+    close(master);
+    close(terminal);
+    return true;
+}
+
 TEST(LinuxConsole, AKeyEndsTheWaitAndTheSettingsComeBack) {
+    if (!havePseudoTerminal()) GTEST_SKIP() << "no pseudo-terminal to wait on";
     const Waiter waiter = startWaiter(0);
     ASSERT_GT(waiter.pid, 0);
     ASSERT_TRUE(becomes(waiter.terminal, false)) << "the wait never took the terminal";
@@ -374,6 +384,7 @@ TEST(LinuxConsole, AKeyEndsTheWaitAndTheSettingsComeBack) {
 }
 
 TEST(LinuxConsole, AKeyTypedBeforeTheWaitCounts) {
+    if (!havePseudoTerminal()) GTEST_SKIP() << "no pseudo-terminal to wait on";
     const Waiter waiter = startWaiter(300);
     ASSERT_GT(waiter.pid, 0);
     ASSERT_EQ(1, write(waiter.master, "k", 1));
@@ -383,6 +394,7 @@ TEST(LinuxConsole, AKeyTypedBeforeTheWaitCounts) {
 }
 
 TEST(LinuxConsole, AnInterruptedWaitRestoresTheTerminal) {
+    if (!havePseudoTerminal()) GTEST_SKIP() << "no pseudo-terminal to wait on";
     const struct {
         const char* name;
         const char* typed;  // sent through the terminal, or nullptr
