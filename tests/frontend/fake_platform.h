@@ -26,9 +26,14 @@ struct FakeSystem {
     bool keyboard = true;
     bool privateFolderFails = false;
     bool replaceFails = false;
+    bool moveFails = false;
+    // Top-level names an unpack command leaves in the folder it runs in.
+    std::vector<std::string> unpacked;
+    std::map<std::string, std::string> linkTargets;  // archive links and what they lead to
+    bool answerYes = false;
 
     // "clear", "out:..", "err:..", "run [folder] ..", "mkdir ..", "rename a > b",
-    // "remove ..", "rmdir ..", "wait"
+    // "remove ..", "rmdir ..", "rmtree ..", "move a > b", "ask ..", "wait"
     std::vector<std::string> events;
     std::vector<std::string> probes;  // every path asked about by entryExists
     std::string out, err;
@@ -47,7 +52,8 @@ std::string joined(const ArgumentList& arguments);
 // The events that start with the prefix, with the prefix taken off.
 std::vector<std::string> eventsOf(const std::string& prefix);
 
-// The events that touch the file system (mkdir, rename, remove, rmdir).
+// The events that touch the file system (mkdir, rename, remove, rmdir,
+// rmtree, move).
 std::vector<std::string> fileEvents();
 
 }  // namespace tarvrk

@@ -30,6 +30,9 @@ const Platform& hostPlatform() {
         hostConventions(), clearConsole,      writeConsole,     hasKeyboard,  waitForKey,  startAndWait,
         stopStatus,        readEnvironment,   writeEnvironment, entryExists,  itemKind,    otherEntryWithin,
         fullPath,          makePrivateFolder, removeFile,       removeFolder, replaceFile,
+        removeTree,        moveNew,           folderEntries,    linkTarget,   askYesNo,
+        // 7-Zip makes and reads the tar.
+        nullptr,           nullptr,           nullptr,
     };
     return platform;
 }
