@@ -129,7 +129,8 @@ std::string restoredTar(FlowState& flow, const std::string& archive, int* ending
 // Moves everything unpacked into `unpacked` to `destination`, whole or not at
 // all: an entry that is there already stops it before anything moves, unless
 // the user, asked once, lets the archive replace such entries.
-int moveIntoPlace(FlowState& flow, const std::string& unpacked, const std::string& destination) {
+int moveIntoPlace(FlowState& flow, const std::string& archive, const std::string& unpacked,
+                  const std::string& destination) {
     const Platform& platform = *flow.platform;
     const PathConventions& paths = platform.paths;
     const std::vector<std::string> names = platform.folderEntries(unpacked);
@@ -152,7 +153,7 @@ int moveIntoPlace(FlowState& flow, const std::string& unpacked, const std::strin
             return failRun(flow, "ERROR: " + first + " already exists; nothing was unpacked.", 1);
         }
         // The old entries wait in a private folder until the new are in place.
-        const std::string old = newPrivateFolder(flow, unpacked);
+        const std::string old = newPrivateFolder(flow, archive);
         if (old.empty()) return failRun(flow, privateFolderFailure(destination), 1);
         for (const std::string& name : existing) {
             if (!platform.moveNew(destination + name, inFolder(paths, old, name))) {
@@ -195,7 +196,7 @@ int extractArchive(FlowState& flow, const std::string& archive) {
             return failRun(flow, archiverFailureMessage(status), status);
         }
     }
-    if (const int ending = moveIntoPlace(flow, unpacked, folderOf(paths, archive))) return ending;
+    if (const int ending = moveIntoPlace(flow, archive, unpacked, folderOf(paths, archive))) return ending;
     dropPrivateFolders(flow);
     return 0;
 }

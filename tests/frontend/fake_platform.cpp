@@ -71,7 +71,9 @@ std::string fullPath(const std::string& path) {
 
 std::string makePrivateFolder(const std::string& prefix) {
     if (fake.privateFolderFails) return std::string();
-    const std::string folder = prefix + "XXXXXX";
+    // Unique names that tests can still spell: XXXXXX, then XXXXX2, ...
+    std::string folder = prefix + "XXXXXX";
+    for (char n = '2'; fake.kinds.count(folder); ++n) folder = prefix + "XXXXX" + n;
     fake.events.push_back("mkdir " + folder);
     fake.kinds[folder] = ItemFolder;
     return folder;
@@ -113,7 +115,7 @@ bool removeTree(const std::string& path) {
 }
 
 bool moveNew(const std::string& from, const std::string& to) {
-    if (kindOf(to) != ItemMissing || fake.moveFails) return false;
+    if (kindOf(to) != ItemMissing || to == fake.moveFailsTo) return false;
     fake.events.push_back("move " + from + " > " + to);
     std::set<std::string> moved;
     for (auto entry = fake.entries.begin(); entry != fake.entries.end();) {
@@ -151,8 +153,8 @@ bool askYesNo(const std::string& question) {
 
 }  // namespace
 
-Platform fakePlatform(const PathConventions& paths) {
-    fake = FakeSystem();
+Platform fakePlatform(const PathConventions& paths, bool reset) {
+    if (reset) fake = FakeSystem();
     fake.separator = paths.separator;
     return Platform{paths,      clearConsole,      writeConsole,     hasKeyboard,   waitForKey, startAndWait,
                     stopStatus, readEnvironment,   writeEnvironment, entryExists,   itemKind,   otherEntryWithin,

@@ -26,7 +26,7 @@ struct FakeSystem {
     bool keyboard = true;
     bool privateFolderFails = false;
     bool replaceFails = false;
-    bool moveFails = false;
+    std::string moveFailsTo;  // a move to this path fails
     // Top-level names an unpack command leaves in the folder it runs in.
     std::vector<std::string> unpacked;
     std::map<std::string, std::string> linkTargets;  // archive links and what they lead to
@@ -43,8 +43,9 @@ struct FakeSystem {
 
 extern FakeSystem fake;
 
-// Resets `fake` and gives a record that works on it under the conventions.
-Platform fakePlatform(const PathConventions& paths);
+// Resets `fake` (unless told not to) and gives a record that works on it
+// under the conventions.
+Platform fakePlatform(const PathConventions& paths, bool reset = true);
 
 // A command as it is logged: its arguments joined by '|'.
 std::string joined(const ArgumentList& arguments);
