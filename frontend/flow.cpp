@@ -270,7 +270,13 @@ int compressItems(FlowState& flow, const std::vector<std::string>& items, bool s
     if (builtInTar(flow)) {
         packed = inFolder(paths, folder, "archive.tvrk");
         printEmptyLine(platform, ConsoleOut);
-        const PackJob job{named, stored, {folder, target},
+        // A folder named by "." or ".." is the folder, even when its path
+        // reaches it through a link: a trailing separator says so.
+        std::vector<std::string> followed = named;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (namesDotFolder(paths, items[i])) followed[i] += paths.separator;
+        }
+        const PackJob job{followed, stored, {folder, target},
                           compressCommand(paths, flow.level, standardStream, packed)};
         const TarResult result = platform.packTar(job);
         if (!tarStep(flow, result)) return tarFailure(flow, result);
