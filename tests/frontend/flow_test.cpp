@@ -73,8 +73,8 @@ void check(const FlowCase& c) {
 }
 
 // The file events of a run that made `archive` through the private folder
-// `folder` holding `tar`.
-Lines madeThrough(const std::string& folder, const std::string& tar, const std::string& archive) {
+// `folder`.
+Lines madeThrough(const std::string& folder, const std::string& archive) {
     const std::string packed = folder + "\\" + archive.substr(archive.rfind('\\') + 1);
     return {"mkdir " + folder, "rename " + packed + " > " + archive, "rmtree " + folder};
 }
@@ -104,7 +104,7 @@ TEST(Flow, Compress) {
          {{"D:\\work\\photos", ItemFolder}},
          {"7z|u|-ttar|-spd|D:\\work\\.photos.tvrk-XXXXXX\\photos.tar|D:\\work\\photos",
           "vrk|3|D:\\work\\.photos.tvrk-XXXXXX\\photos.tar|D:\\work\\.photos.tvrk-XXXXXX\\photos.tvrk"},
-         madeThrough("D:\\work\\.photos.tvrk-XXXXXX", "photos.tar", "D:\\work\\photos.tvrk"),
+         madeThrough("D:\\work\\.photos.tvrk-XXXXXX", "D:\\work\\photos.tvrk"),
          0,
          {}},
         {"a user's own tar and archive of that name: the tar is untouched, the archive replaced whole",
@@ -114,7 +114,7 @@ TEST(Flow, Compress) {
          {},
          {"7z|u|-ttar|-spd|D:\\w\\.p.tvrk-XXXXXX\\p.tar|D:\\w\\p",
           "vrk|3|D:\\w\\.p.tvrk-XXXXXX\\p.tar|D:\\w\\.p.tvrk-XXXXXX\\p.tvrk"},
-         madeThrough("D:\\w\\.p.tvrk-XXXXXX", "p.tar", "D:\\w\\p.tvrk"),
+         madeThrough("D:\\w\\.p.tvrk-XXXXXX", "D:\\w\\p.tvrk"),
          0,
          {}},
         {"a second argument names the Archive; later archives are passed over",
@@ -124,7 +124,7 @@ TEST(Flow, Compress) {
          {},
          {"7z|u|-ttar|-spd|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\x.txt",
           "vrk|3|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tvrk"},
-         madeThrough("D:\\a\\.Archive.tvrk-XXXXXX", "Archive.tar", "D:\\a\\Archive.tvrk"),
+         madeThrough("D:\\a\\.Archive.tvrk-XXXXXX", "D:\\a\\Archive.tvrk"),
          0,
          {}},
         {"items without a folder give Archive in the current folder; a link is an item",
@@ -136,7 +136,7 @@ TEST(Flow, Compress) {
           "7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX\\Archive.tar|b.txt",
           "7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX\\Archive.tar|C:\\c dir\\c.bin",
           "vrk|3|.Archive.tvrk-XXXXXX\\Archive.tar|.Archive.tvrk-XXXXXX\\Archive.tvrk"},
-         madeThrough(".Archive.tvrk-XXXXXX", "Archive.tar", "Archive.tvrk"),
+         madeThrough(".Archive.tvrk-XXXXXX", "Archive.tvrk"),
          0,
          {}},
         {"trailing backslashes are dropped from the archive's name",
@@ -146,7 +146,7 @@ TEST(Flow, Compress) {
          {{"D:\\pics\\\\", ItemFolder}},
          {"7z|u|-ttar|-spd|D:\\.pics.tvrk-XXXXXX\\pics.tar|D:\\pics\\\\",
           "vrk|3|D:\\.pics.tvrk-XXXXXX\\pics.tar|D:\\.pics.tvrk-XXXXXX\\pics.tvrk"},
-         madeThrough("D:\\.pics.tvrk-XXXXXX", "pics.tar", "D:\\pics.tvrk"),
+         madeThrough("D:\\.pics.tvrk-XXXXXX", "D:\\pics.tvrk"),
          0,
          {}},
         {"names 7-Zip would read as a list file or a switch get a folder in front",
@@ -157,7 +157,7 @@ TEST(Flow, Compress) {
          {"7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX\\Archive.tar|.\\@list",
           "7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX\\Archive.tar|.\\-sdel",
           "vrk|3|.Archive.tvrk-XXXXXX\\Archive.tar|.Archive.tvrk-XXXXXX\\Archive.tvrk"},
-         madeThrough(".Archive.tvrk-XXXXXX", "Archive.tar", "Archive.tvrk"),
+         madeThrough(".Archive.tvrk-XXXXXX", "Archive.tvrk"),
          0,
          {}},
         {"7-Zip's warning (1): the archive is made, the run ends non-zero",
@@ -168,7 +168,7 @@ TEST(Flow, Compress) {
          {"7z|u|-ttar|-spd|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\x",
           "7z|u|-ttar|-spd|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\y",
           "vrk|3|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tvrk"},
-         madeThrough("D:\\a\\.Archive.tvrk-XXXXXX", "Archive.tar", "D:\\a\\Archive.tvrk"),
+         madeThrough("D:\\a\\.Archive.tvrk-XXXXXX", "D:\\a\\Archive.tvrk"),
          1,
          {"ERROR: 7-Zip reported warnings; see its messages above."}},
         {"7-Zip fatal error on the second of three items: the tar stays and is named, no vrk",
@@ -208,7 +208,7 @@ TEST(Flow, Compress) {
          {"7z|u|-ttar|-spd|D:\\a\\.say \"hi\" & bye.tvrk-XXXXXX\\say \"hi\" & bye.tar|D:\\a\\say \"hi\" & bye",
           "vrk|3|D:\\a\\.say \"hi\" & bye.tvrk-XXXXXX\\say \"hi\" & bye.tar|D:\\a\\.say \"hi\" & bye.tvrk-XXXXXX\\say "
           "\"hi\" & bye.tvrk"},
-         madeThrough("D:\\a\\.say \"hi\" & bye.tvrk-XXXXXX", "say \"hi\" & bye.tar", "D:\\a\\say \"hi\" & bye.tvrk"),
+         madeThrough("D:\\a\\.say \"hi\" & bye.tvrk-XXXXXX", "D:\\a\\say \"hi\" & bye.tvrk"),
          0,
          {}},
     };
@@ -644,9 +644,9 @@ TEST(Flow, UsageHelpAndVersion) {
         bool toErr;
         const char* firstLine;
     } cases[] = {
-        {{}, 2, true, "Usage: TarVRK ITEM..."},
-        {{"-h"}, 0, false, "Usage: TarVRK ITEM..."},
-        {{"--help"}, 0, false, "Usage: TarVRK ITEM..."},
+        {{}, 2, true, "Usage: TarVRK [-0..-7] ITEM..."},
+        {{"-h"}, 0, false, "Usage: TarVRK [-0..-7] ITEM..."},
+        {{"--help"}, 0, false, "Usage: TarVRK [-0..-7] ITEM..."},
         {{"-V"}, 0, false, "TarVRK " VRK_VERSION_STRING "\r\n"},
         {{"--version"}, 0, false, "TarVRK " VRK_VERSION_STRING "\r\n"},
     };
@@ -729,7 +729,7 @@ TEST(Flow, LinuxConventions) {
                      "7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX/Archive.tar|./@list",
                      "vrk|3|.Archive.tvrk-XXXXXX/Archive.tar|.Archive.tvrk-XXXXXX/Archive.tvrk"}),
               eventsOf("run "));
-    EXPECT_EQ(madeThrough(".Archive.tvrk-XXXXXX", "Archive.tar", "Archive.tvrk").size(), fileEvents().size());
+    EXPECT_EQ(madeThrough(".Archive.tvrk-XXXXXX", "Archive.tvrk").size(), fileEvents().size());
     EXPECT_EQ("rmtree .Archive.tvrk-XXXXXX", fileEvents().back());
     EXPECT_EQ("/usr/bin:/usr/lib/p7zip", fake.environment["PATH"]);
     EXPECT_EQ("TarVRK Archiver v1.1\n", fake.out.substr(0, 21));
