@@ -144,6 +144,7 @@ def hostile(folder, outside):
         ("hard-dotdot", [member("h", tarfile.LNKTYPE, link="../secret")], "refused", "\"h\""),
         ("hard-through-link", [member("l", tarfile.SYMTYPE, link=outside), member("h", tarfile.LNKTYPE, link="l/secret")],
          "refused", "\"h\""),
+        ("dot-folder", [member("./", tarfile.DIRTYPE, mode=0o755), member("./x")], "kept", "x"),
         ("link-then-file", [member("f", tarfile.SYMTYPE, link=outside + "/secret"), member("f", data=b"over\n")],
          "kept", "f"),
     ]

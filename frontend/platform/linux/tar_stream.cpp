@@ -249,6 +249,8 @@ bool unpackMember(Unpacker& unpacker, archive_entry* entry) {
     const char* given = archive_entry_pathname(entry);
     const std::string shown = given ? given : "(no name)";
     const std::string name = safeMemberName(given);
+    // "./" names the unpacking folder itself: nothing to make.
+    if (name.empty() && given && given[0] != '\0' && given[0] != '/' && !std::strstr(given, "..")) return true;
     if (name.empty()) {
         unpacker.refused.push_back("Refused " + quoted(shown) + ": its name leads outside the folder.");
         return true;
