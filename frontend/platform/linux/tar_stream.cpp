@@ -312,6 +312,33 @@ void drain(int fd) {
     }
 }
 
+// Reads the tar the child writes on `fd`, member after member, handing each
+// to `each` (false: stop); reads the child's output to its end so that it
+// ends well. Gives 0 when every member was read.
+int readMembers(archive* tar, int fd, std::string* failure, bool (*each)(archive_entry*, void*), void* context) {
+    int result = 1;
+    if (archive_read_open_fd(tar, fd, bufferSize) != ARCHIVE_OK) {
+        *failure = "ERROR: The archive holds no tar: " + archiveError(tar) + ".";
+    } else {
+        for (;;) {
+            if (stopRequested()) return 1;
+            archive_entry* entry;
+            const int status = archive_read_next_header(tar, &entry);
+            if (status == ARCHIVE_EOF) {
+                result = 0;
+                break;
+            }
+            if (status < ARCHIVE_WARN) {
+                *failure = "ERROR: The archive holds no tar, or a damaged one: " + archiveError(tar) + ".";
+                break;
+            }
+            if (!each(entry, context)) break;
+        }
+    }
+    drain(fd);
+    return result;
+}
+
 // Runs while the child writes the tar: the child was started from the front
 // end's folder with its paths, the members land in the unpacking folder.
 int unpackWork(int fd, void* context) {
@@ -321,32 +348,13 @@ int unpackWork(int fd, void* context) {
         drain(fd);
         return 1;
     }
-    if (archive_read_open_fd(unpacker.tar, fd, bufferSize) != ARCHIVE_OK) {
-        unpacker.failure = "ERROR: The archive holds no tar: " + archiveError(unpacker.tar) + ".";
-        drain(fd);
-        return 1;
-    }
-    for (;;) {
-        if (stopRequested()) return 1;
-        archive_entry* entry;
-        const int status = archive_read_next_header(unpacker.tar, &entry);
-        if (status == ARCHIVE_EOF) break;
-        if (status < ARCHIVE_WARN) {
-            unpacker.failure = "ERROR: The archive holds no tar, or a damaged one: " + archiveError(unpacker.tar) + ".";
-            drain(fd);
-            return 1;
-        }
-        if (!unpackMember(unpacker, entry)) {
-            drain(fd);
-            return 1;
-        }
-    }
+    auto each = [](archive_entry* entry, void* self) { return unpackMember(*static_cast<Unpacker*>(self), entry); };
+    if (readMembers(unpacker.tar, fd, &unpacker.failure, each, &unpacker) != 0) return 1;
     // Folders get their modes and times now that nothing more goes in them.
     if (archive_write_close(unpacker.disk) != ARCHIVE_OK) {
         unpacker.failure = "ERROR: Could not finish unpacking: " + archiveError(unpacker.disk) + ".";
         return 1;
     }
-    drain(fd);
     return 0;
 }
 
@@ -355,37 +363,25 @@ struct Lister {
     std::string failure;
 };
 
+// One line a member: size, local time, name, and where a link leads.
+bool listMember(archive_entry* entry, void*) {
+    const time_t when = archive_entry_mtime(entry);
+    struct tm local;
+    char stamp[32] = "";
+    if (localtime_r(&when, &local)) strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    const char* name = archive_entry_pathname(entry);
+    std::string line = std::to_string(archive_entry_size(entry));
+    line.insert(0, line.size() < 12 ? 12 - line.size() : 0, ' ');
+    line += std::string("  ") + stamp + "  " + (name ? name : "");
+    if (const char* target = archive_entry_symlink(entry)) line += std::string(" -> ") + target;
+    if (const char* target = archive_entry_hardlink(entry)) line += std::string(" link to ") + target;
+    writeConsole(ConsoleOut, line + "\n");
+    return true;
+}
+
 int listWork(int fd, void* context) {
     Lister& lister = *static_cast<Lister*>(context);
-    if (archive_read_open_fd(lister.tar, fd, bufferSize) != ARCHIVE_OK) {
-        lister.failure = "ERROR: The archive holds no tar: " + archiveError(lister.tar) + ".";
-        drain(fd);
-        return 1;
-    }
-    for (;;) {
-        if (stopRequested()) return 1;
-        archive_entry* entry;
-        const int status = archive_read_next_header(lister.tar, &entry);
-        if (status == ARCHIVE_EOF) break;
-        if (status < ARCHIVE_WARN) {
-            lister.failure = "ERROR: The archive holds no tar, or a damaged one: " + archiveError(lister.tar) + ".";
-            drain(fd);
-            return 1;
-        }
-        const time_t when = archive_entry_mtime(entry);
-        struct tm local;
-        char stamp[32] = "";
-        if (localtime_r(&when, &local)) strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-        const char* name = archive_entry_pathname(entry);
-        std::string line = std::to_string(archive_entry_size(entry));
-        line.insert(0, line.size() < 12 ? 12 - line.size() : 0, ' ');
-        line += std::string("  ") + stamp + "  " + (name ? name : "");
-        if (const char* target = archive_entry_symlink(entry)) line += std::string(" -> ") + target;
-        if (const char* target = archive_entry_hardlink(entry)) line += std::string(" link to ") + target;
-        writeConsole(ConsoleOut, line + "\n");
-    }
-    drain(fd);
-    return 0;
+    return readMembers(lister.tar, fd, &lister.failure, listMember, nullptr);
 }
 
 archive* newTarReader() {
