@@ -430,7 +430,7 @@ hostile() {
         case $expect in
         refused)
             check "hostile $name: refused and named" \
-                eval '[ "$status" = 1 ] && grep -qF -- "Refused \"$text\"" "$work/err" || grep -qF -- "Refused $text" "$work/err"'
+                eval '[ "$status" = 1 ] && grep -qF -- "Refused \"$text\"" "$work/err"'
             check "hostile $name: nothing is unpacked" only "$dest" "$name.tvrk"
             ;;
         skipped)
