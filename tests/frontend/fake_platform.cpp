@@ -151,7 +151,31 @@ bool askYesNo(const std::string& question) {
     return fake.answerYes;
 }
 
+TarResult packTar(const PackJob& job) {
+    fake.packJobs.push_back(job);
+    if (fake.tarAnswer.status == 0) fake.entries.insert(job.compressor.back());
+    return fake.tarAnswer;
+}
+
+TarResult unpackTar(const ArgumentList& restore, const std::string& folder) {
+    fake.unpackJobs.emplace_back(restore, folder);
+    if (fake.tarAnswer.status == 0) {
+        for (const std::string& name : fake.unpacked) fake.entries.insert(folder + fake.separator + name);
+    }
+    return fake.tarAnswer;
+}
+
+TarResult listTar(const ArgumentList&) { return fake.tarAnswer; }
+
 }  // namespace
+
+Platform fakePlatformWithTar(const PathConventions& paths) {
+    Platform platform = fakePlatform(paths);
+    platform.packTar = packTar;
+    platform.unpackTar = unpackTar;
+    platform.listTar = listTar;
+    return platform;
+}
 
 Platform fakePlatform(const PathConventions& paths, bool reset) {
     if (reset) fake = FakeSystem();

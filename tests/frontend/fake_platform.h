@@ -31,6 +31,11 @@ struct FakeSystem {
     std::vector<std::string> unpacked;
     std::map<std::string, std::string> linkTargets;  // archive links and what they lead to
     bool answerYes = false;
+    // The built-in tar, when a test turns it on: what it was asked, and what
+    // it answers.
+    std::vector<PackJob> packJobs;
+    std::vector<std::pair<ArgumentList, std::string>> unpackJobs;  // restore command, folder
+    TarResult tarAnswer{0, std::string(), {}};
 
     // "clear", "out:..", "err:..", "run [folder] ..", "mkdir ..", "rename a > b",
     // "remove ..", "rmdir ..", "rmtree ..", "move a > b", "ask ..", "wait"
@@ -46,6 +51,10 @@ extern FakeSystem fake;
 // Resets `fake` (unless told not to) and gives a record that works on it
 // under the conventions.
 Platform fakePlatform(const PathConventions& paths, bool reset = true);
+
+// The same with a built-in tar in place of 7-Zip: a pack makes `packed`, an
+// unpack leaves `unpacked` in its folder.
+Platform fakePlatformWithTar(const PathConventions& paths);
 
 // A command as it is logged: its arguments joined by '|'.
 std::string joined(const ArgumentList& arguments);

@@ -718,6 +718,49 @@ TEST(Flow, NoKeyboardMeansNoPromptAndNoWait) {
     EXPECT_EQ(0u, eventsOf("wait").size());
 }
 
+// With the built-in tar no 7-Zip is looked for; the tar goes through the
+// compressor's standard streams, the private folder and the archive never
+// enter it, and a dot folder is followed to the folder it stands for.
+TEST(Flow, BuiltInTar) {
+    Platform platform = fakePlatformWithTar(linuxConventions);
+    fake.environment["PATH"] = "/usr/bin";
+    fake.entries = {"/usr/bin/vrk", "/h/a.txt", "."};
+    fake.kinds["."] = ItemFolder;
+    fake.fullPaths["."] = "/h/photos";
+    EXPECT_EQ(0, runTarVrk(platform, {"-5", ".", "/h/a.txt"}));
+    ASSERT_EQ(1u, fake.packJobs.size());
+    const PackJob& job = fake.packJobs[0];
+    EXPECT_EQ((Lines{"/h/photos/", "/h/a.txt"}), job.items);
+    EXPECT_EQ((Lines{"photos", "a.txt"}), job.storedNames);
+    EXPECT_EQ((Lines{"/h/.Archive.tvrk-XXXXXX", "/h/Archive.tvrk"}), job.skipped);
+    EXPECT_EQ("vrk|5|:|/h/.Archive.tvrk-XXXXXX/archive.tvrk", joined(job.compressor));
+    EXPECT_EQ((Lines{"mkdir /h/.Archive.tvrk-XXXXXX", "rename /h/.Archive.tvrk-XXXXXX/archive.tvrk > /h/Archive.tvrk",
+                     "rmtree /h/.Archive.tvrk-XXXXXX"}),
+              fileEvents());
+    for (const std::string& probe : fake.probes) EXPECT_EQ(std::string::npos, probe.find("7z")) << probe;
+
+    platform = fakePlatformWithTar(linuxConventions);
+    fake.environment["PATH"] = "/usr/bin";
+    fake.entries = {"/usr/bin/vrk", "x.tvrk"};
+    fake.unpacked = {"photos"};
+    EXPECT_EQ(0, runTarVrk(platform, {"x.tvrk"}));
+    ASSERT_EQ(1u, fake.unpackJobs.size());
+    EXPECT_EQ("vrk|d|x.tvrk|:", joined(fake.unpackJobs[0].first));
+    EXPECT_EQ(".x.tvrk-XXXXXX", fake.unpackJobs[0].second);
+    EXPECT_EQ((Lines{"mkdir .x.tvrk-XXXXXX", "move .x.tvrk-XXXXXX/photos > photos", "rmtree .x.tvrk-XXXXXX"}),
+              fileEvents());
+
+    // A refusal: its notes come first, then the error; nothing moves.
+    platform = fakePlatformWithTar(linuxConventions);
+    fake.environment["PATH"] = "/usr/bin";
+    fake.entries = {"/usr/bin/vrk", "x.tvrk"};
+    fake.keyboard = false;
+    fake.tarAnswer = {1, "ERROR: Nothing was unpacked.", {"Refused \"../x\": its name leads outside the folder."}};
+    EXPECT_EQ(1, runTarVrk(platform, {"x.tvrk"}));
+    EXPECT_EQ("Refused \"../x\": its name leads outside the folder.\n\nERROR: Nothing was unpacked.\n", fake.err);
+    EXPECT_EQ((Lines{"mkdir .x.tvrk-XXXXXX", "rmtree .x.tvrk-XXXXXX"}), fileEvents());
+}
+
 TEST(Flow, LinuxConventions) {
     const Platform platform = fakePlatform(linuxConventions);
     fake.environment["PATH"] = "/usr/bin";
