@@ -48,6 +48,7 @@ TREE = [
     ("t/dirlink", "link", None, SOME, "a/b"),
     ("t/a/hard2", "hard", None, None, "t/plain.txt"),
     ("t/private/hard3", "hard", None, None, "t/plain.txt"),
+    ("t/a/second name of a link", "hard", None, None, "t/rel"),
     ("t/fifo", "fifo", 0o644, SOME, None),
 ]
 if ROOT:
@@ -75,7 +76,7 @@ def make(top):
         elif kind == "link":
             os.symlink(b(extra), full)
         elif kind == "hard":
-            os.link(os.path.join(top, b(extra)), full)
+            os.link(os.path.join(top, b(extra)), full, follow_symlinks=False)
         elif kind == "fifo":
             os.mkfifo(full)
         elif kind == "char":
@@ -112,9 +113,9 @@ def state(top):
             elif stat.S_ISREG(info.st_mode):
                 with open(full, "rb") as f:
                     line.append("%d:%s" % (info.st_size, hashlib.sha1(f.read()).hexdigest()))
-                # Hard links: the first name of the file, by inode.
-                if info.st_nlink > 1:
-                    line.append("same as " + repr(first_name.setdefault(info.st_ino, rel)))
+            # Hard links: the first name of the entry, by inode.
+            if info.st_nlink > 1 and not stat.S_ISDIR(info.st_mode):
+                line.append("same as " + repr(first_name.setdefault(info.st_ino, rel)))
             elif stat.S_ISCHR(info.st_mode) or stat.S_ISBLK(info.st_mode):
                 line.append("dev %d,%d" % (os.major(info.st_rdev), os.minor(info.st_rdev)))
             lines.append(" ".join(line))

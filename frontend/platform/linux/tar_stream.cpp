@@ -218,7 +218,7 @@ struct Unpacker {
     archive* disk;
     bool root;
     const std::string* folder;  // member names are taken from inside it
-    std::set<std::string> files;  // regular files unpacked so far
+    std::set<std::string> files;  // entries other than folders unpacked so far
     std::vector<std::string> refused;
     std::vector<std::string> notes;
     std::string failure;
@@ -261,7 +261,7 @@ bool unpackMember(Unpacker& unpacker, archive_entry* entry) {
         const std::string inside = safeMemberName(target);
         if (inside.empty() || !unpacker.files.count(inside)) {
             unpacker.refused.push_back("Refused " + quoted(shown) + ": a hard link to " + quoted(target) +
-                                       ", which is no file unpacked before it.");
+                                       ", which is nothing unpacked before it.");
             return true;
         }
         archive_entry_copy_hardlink(entry, inside.c_str());
@@ -297,7 +297,8 @@ bool unpackMember(Unpacker& unpacker, archive_entry* entry) {
         unpacker.failure = "ERROR: Could not unpack " + quoted(shown) + ": " + archiveError(unpacker.disk) + ".";
         return false;
     }
-    if (type == AE_IFREG && !archive_entry_hardlink(entry)) unpacker.files.insert(name);
+    // A hard link may name it later; the system never follows a link there.
+    if (type != AE_IFDIR && !archive_entry_hardlink(entry)) unpacker.files.insert(name);
     return true;
 }
 
