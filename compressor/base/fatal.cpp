@@ -32,4 +32,9 @@ void stopWithFileError(const char* name, int errorNumber) {
     stopWithError("Cannot read/write file");
 }
 
+void stopWithCutStream(const char* name) {
+    fprintf(stderr, "vrk: %s: the compressed stream is cut short\n", name);
+    stopWithError("Unexpected end of compressed data");
+}
+
 }  // namespace vrk

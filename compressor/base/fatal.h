@@ -12,6 +12,10 @@ namespace vrk {
 // then "Error: Cannot read/write file!".
 [[noreturn]] void stopWithFileError(const char* name, int errorNumber);
 
+// A compressed input that ends before its stream does: a line naming it,
+// then "Error: Unexpected end of compressed data!".
+[[noreturn]] void stopWithCutStream(const char* name);
+
 // Fuzzers run many decodes in one process: a hook replaces the exit. It gets
 // the message and must not return (it jumps back to the fuzz loop).
 using FatalHook = void (*)(const char* message);

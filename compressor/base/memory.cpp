@@ -40,6 +40,28 @@ void* allocFilledOrStop(size_t size, uint8_t value) {
     return block;
 }
 
+void freeBlock(void* block, size_t size) {
+    if (size >= LargeBlock) {
+        freeLarge(block, size);
+    } else {
+        free(block);
+    }
+}
+
+void* allocGrowableOrStop(size_t size, size_t maxSize) {
+    void* block = allocGrowable(size, maxSize < size ? size : maxSize);
+    if (!block) stopWithError("Can't allocate memory");
+    return block;
+}
+
+void* growOrStop(void* block, size_t size, size_t newSize) {
+    void* grown = growLarge(block, size, newSize, largeEnoughForHugePages(newSize));
+    if (!grown) stopWithError("Can't allocate memory");
+    return grown;
+}
+
+void freeGrowable(void* block, size_t size) { freeLarge(block, size); }
+
 void zeroByReleasing(void* area, size_t size) {
     const uintptr_t pageSize = uintptr_t(systemPageSize());
     const uintptr_t start = reinterpret_cast<uintptr_t>(area);

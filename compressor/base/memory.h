@@ -9,6 +9,14 @@ namespace vrk {
 // Stop with "Can't allocate memory" on failure.
 void* allocOrStop(size_t size);
 void* allocFilledOrStop(size_t size, uint8_t value);
+// Gives back a block of either, of the size it was asked with.
+void freeBlock(void* block, size_t size);
+// Zeroed memory that can later grow (or shrink) up to maxSize in
+// growOrStop, which may move it; new bytes are zero. Given back with
+// freeGrowable and its latest size.
+void* allocGrowableOrStop(size_t size, size_t maxSize);
+void* growOrStop(void* block, size_t size, size_t newSize);
+void freeGrowable(void* block, size_t size);
 
 // Large tables are read at random places, so 2 MiB pages spare most address
 // translation misses, but each one is zeroed whole when first touched: a

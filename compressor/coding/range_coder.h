@@ -114,4 +114,16 @@ inline int decodeBit(Registers& coder, BlockStream& in, uint32_t p) {
 
 inline int decodeBit(PackedStream& coder, uint32_t p) { return decodeBit(coder, coder, p); }
 
+// Bytes finish() writes after the held ones, from the range at the last
+// bit, which both sides share: one shift when range / 513 fills the window
+// after one byte, else two.
+inline int finishShifts(uint32_t range) { return range / 513 >= (CoderTop >> 8) ? 1 : 2; }
+
+// After the last bit: whether the decoder has read the whole stream the
+// encoder wrote. The decoder reads 4 - finishShifts bytes past the end; a
+// byte more that it had to make up means the stream was cut short. The
+// bytes finish() wrote put `code` within the bits left unwritten of the
+// point it chose, whatever follows them.
+bool decoderReachedStreamEnd(const PackedStream& coder);
+
 }  // namespace vrk

@@ -1,6 +1,7 @@
 #include "compressor/coding/stream_layout.h"
 
 #include "compressor/coding/range_coder.h"
+#include "compressor/base/fatal.h"
 #include "compressor/base/memory.h"
 #include "compressor/base/progress.h"
 #include "compressor/io/block_stream.h"
@@ -153,6 +154,8 @@ void decodeStream() {
     runOnTables(modelLevel, streamBytes, [&](auto tables, uint64_t lazyLimit) {
         return decodeBlocks<decltype(tables)>(n, filterFlagState, lazyLimit);
     });
+    // Before the last line of figures: a cut stream claims no output.
+    if (!decoderReachedStreamEnd(packedStream)) stopWithCutStream(packedStream.name);
     reportProgress(bytesSoFar(packedStream), bytesSoFar(plainStream), bytesSoFar(plainStream));
 }
 

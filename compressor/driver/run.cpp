@@ -12,18 +12,19 @@ namespace {
 
 // Writing onto the input itself (under any name or link, or as standard
 // output appended to it) would replace the data being read, or make an
-// input that grows as fast as it is read.
+// input that grows as fast as it is read; a FIFO as both would wait for
+// ever. Asked before either is opened.
 void refuseOutputThatIsInput(const char* inputPath, const char* outputPath) {
     const char* input = isStandardStreamPath(inputPath) ? nullptr : inputPath;
     const char* output = isStandardStreamPath(outputPath) ? nullptr : outputPath;
-    if (isSameRegularFile(input, output)) stopWithError("Input and output are the same file");
+    if (isSameFile(input, output)) stopWithError("Input and output are the same file");
 }
 
 }  // namespace
 
 void runCompress(const char* inputPath, const char* outputPath, uint8_t modelLevel) {
-    open(plainStream, StreamRead | StreamFilter, inputPath);
     refuseOutputThatIsInput(inputPath, outputPath);
+    open(plainStream, StreamRead | StreamFilter, inputPath);
     open(packedStream, StreamWrite, outputPath);
     startEncoder(packedStream);
     encodeStream(modelLevel);
@@ -32,9 +33,9 @@ void runCompress(const char* inputPath, const char* outputPath, uint8_t modelLev
 }
 
 void runDecompress(const char* inputPath, const char* outputPath) {
+    refuseOutputThatIsInput(inputPath, outputPath);
     open(packedStream, StreamRead, inputPath);
     startDecoder(packedStream);
-    refuseOutputThatIsInput(inputPath, outputPath);
     open(plainStream, StreamWrite | StreamFilter, outputPath);
     decodeStream();
     close(packedStream);

@@ -17,17 +17,18 @@ namespace {
 
 // Fills the buffer until a whole block has arrived or the input has ended, so
 // that pipes delivering small pieces still give whole blocks.
+// The first end of file ends the input: a terminal would otherwise be read
+// again after each Ctrl-D.
 int readWholeBlock(BlockStream& stream) {
     size_t got = 0;
-    while (got < size_t(BlockSize)) {
+    while (got < size_t(BlockSize) && !stream.endSeen) {
         size_t n = fread(stream.buffer + got, 1, BlockSize - got, stream.handle);
         got += n;
-        if (n == 0) {
-            // A failing read must not pass for the end of the input: the
-            // result would be a silently shortened archive.
-            if (ferror(stream.handle)) stopWithFileError(stream.name, errno);
-            break;
-        }
+        // A failing read must not pass for the end of the input: the
+        // result would be a silently shortened archive.
+        if (ferror(stream.handle)) stopWithFileError(stream.name, errno);
+        if (feof(stream.handle)) stream.endSeen = true;
+        if (n == 0) break;
     }
     return int(got);
 }
@@ -41,6 +42,7 @@ void openHandle(BlockStream& stream, int flags, FILE* handle, const char* name) 
     stream.doneBytes = 0;
     stream.modeFlags = flags;
     stream.inputEnded = false;
+    stream.endSeen = false;
     stream.handle = handle;
     stream.name = name;
     if (flags & StreamFilter) resetFilterState();
@@ -63,7 +65,7 @@ void refill(BlockStream& stream) {
     if (stream.inputEnded) {
         // Only the range decoder reads past the end, and on a well-formed
         // stream never by more than the allowance.
-        stopWithError("Unexpected end of compressed data");
+        stopWithCutStream(stream.name);
     }
     stream.lastCount = readWholeBlock(stream);
     if (stream.lastCount > 0) {
@@ -88,7 +90,9 @@ void flush(BlockStream& stream) {
         if ((stream.modeFlags & StreamFilter) && !unfilterBlock(stream.buffer, n, stream.filterCode)) {
             stopWithError("Corrupt compressed data (invalid block filter)");
         }
-        if (fwrite(stream.buffer, 1, size_t(n), stream.handle) != size_t(n)) stopWithFileError(stream.name, errno);
+        if (fwrite(stream.buffer, 1, size_t(n), stream.handle) != size_t(n)) {
+            stopWritingFailed(stream.handle, stream.name, errno);
+        }
         stream.doneBytes += uint64_t(n);
     }
     stream.cursor = stream.buffer;

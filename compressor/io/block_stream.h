@@ -10,7 +10,8 @@
 namespace vrk {
 
 // A well-formed compressed stream is read at most this many bytes past its
-// end; needing more means it was cut short.
+// end; needing more means it was cut short (the decoder's last bits tell
+// exactly how many it may read).
 constexpr int ReadPastEndAllowance = 3;
 
 enum StreamFlags : int { StreamRead = 1, StreamWrite = 2, StreamFilter = 4 };
@@ -26,6 +27,7 @@ struct BlockStream {
     int modeFlags;
     int lastCount;
     bool inputEnded;  // a refill has met the end of the input
+    bool endSeen;     // a read has met the end of the file: read no more
 };
 
 // Compressed side: the range coder's registers ride along with the stream.
@@ -66,6 +68,9 @@ inline uint64_t bytesSoFar(const BlockStream& stream) {
     uint64_t count = stream.doneBytes + uint64_t(stream.cursor - stream.buffer);
     return count == 0 ? 1 : count;
 }
+
+// Bytes a reading stream has handed out past the end of its input.
+inline int madeUpBytes(const BlockStream& stream) { return stream.inputEnded ? int(stream.cursor - stream.buffer) : 0; }
 
 inline bool isStandardStreamPath(const char* path) { return path[0] == ':'; }
 

@@ -57,9 +57,14 @@ size_t lazyPoolBytes(int level, uint64_t tableBytes, uint64_t linesPerByte) {
     return size_t((lines + 1) << LazyLineBits);
 }
 
+// The table in whole lines, as the pool becomes it.
+size_t wholeLineBytes(uint64_t tableBytes) { return size_t(lazyLines(tableBytes) << LazyLineBits); }
+
+// The pool can grow into the dense table (lazyToDense).
 void allocateLazyLines(LazyLines& table, int level, uint64_t tableBytes, uint64_t linesPerByte) {
     table.lineOf = static_cast<uint32_t*>(allocFilledOrStop(lazyDirectoryBytes(tableBytes), 0));
-    table.pool = static_cast<uint8_t*>(allocFilledOrStop(lazyPoolBytes(level, tableBytes, linesPerByte), 0));
+    table.pool = static_cast<uint8_t*>(
+        allocGrowableOrStop(lazyPoolBytes(level, tableBytes, linesPerByte), wholeLineBytes(tableBytes)));
     table.used = 0;
 }
 
@@ -72,29 +77,82 @@ void resetLazyLines(LazyLines& table, uint64_t tableBytes) {
 size_t cellTableBytes(int level) { return size_t(hashTableBytes(level)) + HashSlackBytes; }
 size_t matchTableBytes(int level) { return size_t(matchTableEntries(level)) * 4; }
 
+// The dense tables of an earlier run in this process.
+void releaseDenseTables(ContextModel& m) {
+    if (denseLevel < 0) return;
+    freeBlock(m.hashTable, cellTableBytes(denseLevel));
+    freeBlock(m.matchTable, matchTableBytes(denseLevel));
+    denseLevel = -1;
+}
+
 void allocateDenseTables(ContextModel& m, int level) {
     if (denseLevel == level) {
         zeroByReleasing(m.hashTable, cellTableBytes(level));
         zeroByReleasing(m.matchTable, matchTableBytes(level));
     } else {
+        releaseDenseTables(m);
         m.hashTable = static_cast<uint8_t*>(allocFilledOrStop(cellTableBytes(level), 0));
         m.matchTable = static_cast<uint32_t*>(allocFilledOrStop(matchTableBytes(level), 0));
         denseLevel = level;
     }
 }
 
-// Every touched line to its place in the table (untouched ones are zero in
-// both), then the lazy table is emptied.
-void moveLines(LazyLines& lines, uint8_t* table, size_t tableBytes) {
+void swapLines(uint8_t* a, uint8_t* b) {
+    uint8_t held[LazyLineBytes];
+    memcpy(held, a, LazyLineBytes);
+    memcpy(a, b, LazyLineBytes);
+    memcpy(b, held, LazyLineBytes);
+}
+
+// The lazy lines become the dense table in the pool's own memory: a stream
+// that outgrows the lazy tables never holds them beside the level's tables
+// (the level's figure is what it may take). Sorted by their place in the
+// table, pool line r holds the r-th touched line, whose place is r or
+// above; from the top down, each line then moves up into zeroed memory,
+// into a pool line already moved, or stays.
+uint8_t* lazyToDense(LazyLines& lines, uint64_t tableBytes, size_t poolBytes) {
     const uint64_t count = lazyLines(tableBytes);
+    const uint32_t used = lines.used;
+    const size_t rankBytes = size_t(used + 1) * 4;
+    const size_t touchedBytes = size_t((count + 63) >> 6) * 8;
+    uint32_t* rank = static_cast<uint32_t*>(allocOrStop(rankBytes));
+    uint64_t* touched = static_cast<uint64_t*>(allocFilledOrStop(touchedBytes, 0));
+    uint32_t next = 0;
     for (uint64_t line = 0; line < count; ++line) {
         const uint32_t place = lines.lineOf[line];
         if (place == 0) continue;
-        const size_t offset = size_t(line) << LazyLineBits;
-        const size_t length = tableBytes - offset < LazyLineBytes ? tableBytes - offset : LazyLineBytes;
-        memcpy(table + offset, lines.pool + (size_t(place) << LazyLineBits), length);
+        rank[place] = next++;
+        touched[line >> 6] |= uint64_t(1) << (line & 63);
     }
-    resetLazyLines(lines, tableBytes);
+    // Pool line 0, never handed out and so zero, takes the place left over.
+    rank[0] = used;
+    freeBlock(lines.lineOf, lazyDirectoryBytes(tableBytes));
+    uint8_t* pool = lines.pool;
+    for (uint32_t i = 0; i <= used; ++i) {
+        while (rank[i] != i) {
+            const uint32_t j = rank[i];
+            swapLines(pool + (size_t(i) << LazyLineBits), pool + (size_t(j) << LazyLineBits));
+            rank[i] = rank[j];
+            rank[j] = j;
+        }
+    }
+    freeBlock(rank, rankBytes);
+    pool = static_cast<uint8_t*>(growOrStop(pool, poolBytes, wholeLineBytes(tableBytes)));
+    uint64_t r = used;
+    for (size_t word = touchedBytes / 8; word-- > 0;) {
+        for (uint64_t bits = touched[word]; bits != 0;) {
+            const int top = 63 - __builtin_clzll(bits);
+            bits &= ~(uint64_t(1) << top);
+            const uint64_t line = uint64_t(word) * 64 + uint64_t(top);
+            --r;
+            if (line == r) continue;
+            memcpy(pool + (line << LazyLineBits), pool + (r << LazyLineBits), LazyLineBytes);
+            memset(pool + (r << LazyLineBits), 0, LazyLineBytes);
+        }
+    }
+    freeBlock(touched, touchedBytes);
+    lines = LazyLines{nullptr, nullptr, 0};
+    return pool;
 }
 
 // A stream gets the dense tables or the lazy ones: a short stream does not
@@ -140,9 +198,15 @@ void fillCounters(BitCounter* table, int count, int (*initialSum)(int)) {
 
 void moveToDenseTables(int level) {
     ContextModel& m = model;
-    allocateDenseTables(m, level);
-    moveLines(m.lazyCells, m.hashTable, cellTableBytes(level));
-    moveLines(m.lazyMatch, reinterpret_cast<uint8_t*>(m.matchTable), matchTableBytes(level));
+    releaseDenseTables(m);
+    // The smaller table first, so that at most the larger one's lazy lines
+    // are held beside the other's dense table.
+    m.matchTable = reinterpret_cast<uint32_t*>(lazyToDense(
+        m.lazyMatch, matchTableBytes(level), lazyPoolBytes(level, matchTableBytes(level), LazyMatchLinesPerByte)));
+    m.hashTable = lazyToDense(m.lazyCells, cellTableBytes(level),
+                              lazyPoolBytes(level, cellTableBytes(level), LazyCellLinesPerByte));
+    denseLevel = level;
+    lazyLevel = -1;
 }
 
 void initModel(int level, bool lazyTables) {

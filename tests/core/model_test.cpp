@@ -270,14 +270,22 @@ TEST(LazyTables, SameModelAsTheDenseTables) {
 }
 
 // A stream that outgrows its lazy tables goes on on dense ones holding the
-// same bytes: the model hands out the same odds as on dense tables all along.
+// same bytes, line for line, as a run on dense tables all along (the lines
+// are sorted and moved into place within the pool's own memory); the model
+// then hands out the same odds.
 TEST(LazyTables, MoveToDenseTablesMidStream) {
     const std::vector<uint8_t> input = mixedShortStream();
     // At the repeat: it needs the cells and match entries of the words.
     const size_t half = 20000;
+    const size_t cellBytes = size_t(vrk::hashTableBytes(0)) + vrk::HashSlackBytes;
+    const size_t matchBytes = size_t(vrk::matchTableEntries(0)) * 4;
     vrk::initModel(0);
     Recorder dense;
-    for (uint8_t b : input) vrk::codeByte<vrk::DenseTables>(dense, b);
+    for (size_t i = 0; i < half; ++i) vrk::codeByte<vrk::DenseTables>(dense, input[i]);
+    const std::vector<uint8_t> denseCells(model.hashTable, model.hashTable + cellBytes);
+    const auto* matchStart = reinterpret_cast<const uint8_t*>(model.matchTable);
+    const std::vector<uint8_t> denseMatch(matchStart, matchStart + matchBytes);
+    for (size_t i = half; i < input.size(); ++i) vrk::codeByte<vrk::DenseTables>(dense, input[i]);
     vrk::initModel(0, true);
     Recorder moved;
     for (size_t i = 0; i < half; ++i) vrk::codeByte<vrk::LazyTables>(moved, input[i]);
@@ -285,6 +293,9 @@ TEST(LazyTables, MoveToDenseTablesMidStream) {
     vrk::moveToDenseTables(0);
     EXPECT_EQ(model.lazyCells.used, 0u);
     EXPECT_EQ(model.lazyMatch.used, 0u);
+    EXPECT_TRUE(std::equal(denseCells.begin(), denseCells.end(), model.hashTable)) << "cells";
+    EXPECT_TRUE(std::equal(denseMatch.begin(), denseMatch.end(), reinterpret_cast<const uint8_t*>(model.matchTable)))
+        << "match entries";
     for (size_t i = half; i < input.size(); ++i) vrk::codeByte<vrk::DenseTables>(moved, input[i]);
     EXPECT_TRUE(dense.odds == moved.odds);
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 
 #include "temp_dir.h"
@@ -121,6 +123,57 @@ TEST(OutputFileFailures, NamePathAndReason) {
             << f.output;
     }
     EXPECT_EQ(snapshot(dir.path).size(), 2u);
+}
+
+// Should the run be killed outright, what it leaves says what it is.
+TEST(OutputFileTemporary, NamedForWhatItIs) {
+    TempDir dir;
+    FILE* handle = vrk::openOutput(dir.file("photos.tar.vrk").c_str());
+    ASSERT_NE(handle, nullptr);
+    const auto entries = snapshot(dir.path);
+    vrk::discardOutput();
+    fclose(handle);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(std::regex_match(entries.begin()->first, std::regex(R"(\.photos\.tar\.vrk\.vrk-partial-[A-Za-z0-9]{6})")))
+        << entries.begin()->first;
+}
+
+// The output's folder is opened once: a link on the way that is swapped
+// meanwhile, to a folder holding a file of the temporary's name, changes
+// neither where the result lands nor that file.
+TEST(OutputFileFolder, TheResultLandsInTheFolderOpened) {
+    TempDir dir;
+    fs::create_directory(dir.file("a"));
+    fs::create_directory(dir.file("b"));
+    fs::create_directory_symlink("a", dir.file("p"));
+    FILE* handle = vrk::openOutput(dir.file("p/out").c_str());
+    fputs("stream", handle);
+    const std::string temporary = fs::directory_iterator(dir.file("a"))->path().filename().string();
+    writeFile(dir.file("b/" + temporary), {'p'});
+    fs::remove(dir.file("p"));
+    fs::create_directory_symlink("b", dir.file("p"));
+    vrk::closeOutput(handle, "p/out");
+    const std::map<std::string, std::string> expected = {
+        {"a", "(folder)"}, {"a/out", "stream"}, {"b", "(folder)"}, {"b/" + temporary, "p"}, {"p", "-> b"}};
+    EXPECT_EQ(snapshot(dir.path), expected);
+}
+
+// In a sticky folder that anyone may write, a link planted by another user
+// leads nowhere, as the system's own rule has it; the caller's link and the
+// folder owner's are followed. Needs root, to give a link away.
+TEST(OutputFileLinks, FollowedInAStickyFolderOnlyWhenTrusted) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    TempDir dir;
+    fs::create_directory(dir.file("shared"));
+    chmod(dir.file("shared").c_str(), 01777);
+    writeFile(dir.file("victim"), {'v'});
+    fs::create_symlink("../victim", dir.file("shared/planted"));
+    ASSERT_EQ(lchown(dir.file("shared/planted").c_str(), 4242, 4242), 0);
+    EXPECT_EXIT(vrk::openOutput(dir.file("shared/planted").c_str()), ::testing::ExitedWithCode(1),
+                "vrk: " + dir.file("shared/planted") + ": Permission denied\nError: Cannot read/write file!");
+    fs::create_symlink("../victim", dir.file("shared/own"));
+    vrk::closeOutput(vrk::openOutput(dir.file("shared/own").c_str()), "own");
+    EXPECT_EQ(readFile(dir.file("victim")).size(), 0u) << "the caller's own link is followed";
 }
 
 }  // namespace

@@ -120,10 +120,11 @@ TEST_F(StreamFormatTest, TruncatedStreamStopsAndRemovesTheOutput) {
     writeFile(input, original);
     RUN_IN_CHILD(vrk::runCompress(input.c_str(), packed.c_str(), 0));
     std::vector<uint8_t> stream = readFile(packed);
-    for (size_t keep : {size_t(0), size_t(3), size_t(5), stream.size() / 2, stream.size() - 4}) {
+    for (size_t keep : {size_t(0), size_t(3), size_t(5), stream.size() / 2, stream.size() - 4, stream.size() - 3,
+                        stream.size() - 2, stream.size() - 1}) {
         writeFile(packed, std::vector<uint8_t>(stream.begin(), stream.begin() + long(keep)));
         EXPECT_EXIT(vrk::runDecompress(packed.c_str(), output.c_str()), ::testing::ExitedWithCode(1),
-                    "Error: Unexpected end of compressed data!")
+                    "vrk: " + packed + ": the compressed stream is cut short\nError: Unexpected end of compressed data!")
             << "kept " << keep;
         EXPECT_NE(access(output.c_str(), F_OK), 0) << "partial output left behind, kept " << keep;
     }

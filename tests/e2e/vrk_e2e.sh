@@ -126,9 +126,9 @@ errors)
 
     # A full disk (on a device node of our own) is in vrk_safety_e2e.sh.
     head -c 200000 /dev/urandom >"$WORK/big"
-    # A closed pipe on standard output.
+    # A closed pipe on standard output ends the run quietly, as it ends cat.
     "$VRK" "$WORK/big" : 2>"$WORK/err" | head -c 10 >/dev/null; status=${PIPESTATUS[0]}
-    expect "[ $status -eq 1 ]" "closed pipe: status 1 (got $status)"
+    expect "[ $status -eq 141 ] && ! grep -q 'Error' '$WORK/err'" "closed pipe: status 141, no message (got $status)"
 
     # An interrupted run leaves no partial output behind.
     head -c 6000000 /dev/urandom >"$WORK/long"
@@ -153,6 +153,99 @@ errors)
     : >"$WORK/empty.vrk"
     "$VRK" d "$WORK/empty.vrk" "$WORK/empty.out" 2>/dev/null; status=$?
     expect "[ $status -eq 1 ] && [ ! -e '$WORK/empty.out' ]" "an empty compressed file is an error"
+    ;;
+cuts)
+    # Every cut of 1 to 8 bytes from the end of a stream is refused, naming
+    # the input, before any line of figures claims the output; bytes
+    # appended to a whole stream are ignored.
+    : >"$WORK/empty"
+    printf 'x' >"$WORK/one-byte"
+    seq 1 3000 >"$WORK/text"
+    head -c 3000 /dev/urandom >"$WORK/binary"
+    for level in 0 1 2 3 4 5 6 7; do
+        for input in empty one-byte text binary; do
+            "$VRK" "$level" "$WORK/$input" "$WORK/whole.vrk" 2>/dev/null
+            size=$(stat -c %s "$WORK/whole.vrk")
+            for cut in 1 2 3 4 5 6 7 8; do
+                [ "$cut" -lt "$size" ] || continue
+                head -c $((size - cut)) "$WORK/whole.vrk" >"$WORK/cut.vrk"
+                "$VRK" d "$WORK/cut.vrk" "$WORK/cut.out" 2>"$WORK/err"; status=$?
+                expect "[ $status -eq 1 ] && [ ! -e '$WORK/cut.out' ]" "$input at level $level cut by $cut: refused (status $status)"
+                expect "tr '\\r' '\\n' <'$WORK/err' | grep -A1 '^vrk: $WORK/cut.vrk: ' | grep -q '^Error: Unexpected end of compressed data!\$'" \
+                    "$input at level $level cut by $cut: the input named before the error"
+                rm -f "$WORK/cut.out"
+            done
+            cat "$WORK/whole.vrk" - <<<"appended" >"$WORK/longer.vrk"
+            "$VRK" d "$WORK/longer.vrk" "$WORK/longer.out" 2>/dev/null; status=$?
+            expect "[ $status -eq 0 ] && cmp -s '$WORK/$input' '$WORK/longer.out'" "$input at level $level: appended bytes ignored"
+            rm -f "$WORK/longer.out"
+        done
+    done
+    # A long stream cut short: the progress lines claim only whole MiB
+    # written so far, never the final figures.
+    seq 1 600000 >"$WORK/long"
+    "$VRK" 0 "$WORK/long" "$WORK/long.vrk" 2>/dev/null
+    head -c $(($(stat -c %s "$WORK/long.vrk") - 1)) "$WORK/long.vrk" >"$WORK/cut.vrk"
+    "$VRK" d "$WORK/cut.vrk" "$WORK/cut.out" 2>"$WORK/err"
+    claims=$(tr '\r' '\n' <"$WORK/err" | sed -n 's/.*KiB -> *\([0-9.]*\) KiB.*/\1/p' | sort -u | tr '\n' ' ')
+    expect "[ '$claims' = '1024.00 2048.00 3072.00 ' ]" "cut long stream: progress claims whole MiB written only (got $claims)"
+    ;;
+terminal)
+    # One Ctrl-D on a terminal ends the input.
+    if ! python3 -c 'import os, pty; os.close(pty.openpty()[0])' 2>/dev/null; then
+        echo "no pseudo-terminal here"; exit 77
+    fi
+    python3 - "$VRK" "$WORK/typed.vrk" <<'PYTHON' >"$WORK/pty.log" 2>&1; status=$?
+import os, pty, select, sys, time
+vrk, out = sys.argv[1], sys.argv[2]
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(vrk, [vrk, "0", ":", out])
+def drain(seconds):
+    end = time.time() + seconds
+    while time.time() < end:
+        if select.select([fd], [], [], 0.05)[0]:
+            try:
+                os.read(fd, 4096)
+            except OSError:
+                return
+drain(0.5)
+os.write(fd, b"typed text\n")
+drain(0.2)
+os.write(fd, b"\x04")
+end = time.time() + 10
+while time.time() < end:
+    drain(0.05)
+    done, status = os.waitpid(pid, os.WNOHANG)
+    if done:
+        sys.exit(os.waitstatus_to_exitcode(status))
+os.kill(pid, 9)
+os.waitpid(pid, 0)
+print("still reading after one end of file")
+sys.exit(3)
+PYTHON
+    expect "[ $status -eq 0 ]" "one Ctrl-D ends the input on a terminal (status $status: $(tail -1 "$WORK/pty.log"))"
+    "$VRK" d "$WORK/typed.vrk" "$WORK/typed" 2>/dev/null
+    expect "[ \"\$(cat '$WORK/typed' 2>/dev/null)\" = 'typed text' ]" "what was typed is the input"
+    ;;
+memory)
+    # Each level's round trip fits in its memory figure plus 64 MiB of
+    # address space, on a stream that the decoder starts on its small tables
+    # and that outgrows them (a small compressed file that expands far).
+    if grep -qa __asan_init "$VRK"; then echo "the sanitizer reserves its own address space"; exit 77; fi
+    head -c 1024 /dev/urandom >"$WORK/kilo"
+    for _ in $(seq 1400); do cat "$WORK/kilo"; done >"$WORK/repeated"
+    for level in 0 1 2 3 4 5 6 7; do
+        "$VRK" "$level" "$WORK/repeated" "$WORK/r.vrk" 2>"$WORK/err"
+        figure=$(sed -n 's/.*Allocated \([0-9]*\) MiB.*/\1/p' "$WORK/err")
+        limit=$(((figure + 64) * 1024))
+        (ulimit -v $limit; exec "$VRK" "$level" "$WORK/repeated" "$WORK/r.vrk") 2>"$WORK/err"; status=$?
+        expect "[ $status -eq 0 ]" "level $level compresses within $figure + 64 MiB (status $status: $(tail -1 "$WORK/err"))"
+        (ulimit -v $limit; exec "$VRK" d "$WORK/r.vrk" "$WORK/r.out") 2>"$WORK/err"; status=$?
+        expect "[ $status -eq 0 ] && cmp -s '$WORK/repeated' '$WORK/r.out'" \
+            "level $level decompresses within $figure + 64 MiB (status $status: $(tail -1 "$WORK/err"))"
+        rm -f "$WORK/r.out"
+    done
     ;;
 *)
     echo "unknown section $section"; exit 2 ;;

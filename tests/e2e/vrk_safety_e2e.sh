@@ -35,6 +35,7 @@ fi
 seq 1 200000 | sed 's/$/ a line of plain text/' | head -c 1500000 >"$SRC/plain"
 head -c 300000 /dev/urandom >"$SRC/random"
 head -c 8000000 /dev/urandom >"$SRC/big"
+head -c 2000000 /dev/urandom >"$SRC/medium"
 "$VRK" 0 "$SRC/plain" "$SRC/good.vrk" 2>/dev/null
 head -c $(($(stat -c %s "$SRC/good.vrk") / 2)) "$SRC/good.vrk" >"$SRC/damaged.vrk"
 
@@ -98,7 +99,12 @@ interrupt() {  # SIGNAL OUT [node]
     listing=$(ls -A)
     "$VRK" 3 "$SRC/big" "$2" 2>/dev/null &
     local pid=$!
-    if [ "${3:-}" = node ]; then sleep 0.3; else wait_for_new_entry "$listing" . || echo "no temporary file seen"; fi
+    if [ "${3:-}" = node ]; then
+        sleep 0.3
+    else
+        wait_for_new_entry "$listing" . || echo "no temporary file seen"
+        comm -13 <(echo "$listing") <(ls -A) >>"$WORK/temporary-names"
+    fi
     kill -"$1" $pid
     wait $pid
 }
@@ -126,14 +132,30 @@ failing_case missing-output-folder any '' "$C nodir/x.vrk" 1 '^vrk: nodir/x.vrk:
 failing_case folder-as-output any 'mkdir out' "$C out" 1 '^vrk: out: Is a directory$'
 failing_case missing-input any '' '"$VRK" 0 missing out' 1 '^vrk: missing: No such file or directory$'
 failing_case folder-as-input any 'mkdir in' '"$VRK" 0 in out' 1 '^vrk: in: Is a directory$'
-failing_case closed-pipe any '' "$C : | head -c 10 >\"\$WORK/head-out\"; exit \${PIPESTATUS[0]}" 1 \
-    '^vrk: standard output: Broken pipe$'
+# A reader of standard output that goes away ends the run quietly, as it
+# ends cat; a named FIFO whose reader goes away is a failing write.
+failing_case closed-pipe any '' "$C : | head -c 10 >\"\$WORK/head-out\"; exit \${PIPESTATUS[0]}" 141 ''
+expect "[ ! -s '$WORK/err-closed-pipe' ] || ! grep -q 'Error' '$WORK/err-closed-pipe'" "closed pipe: no message"
+failing_case fifo-reader-gone any 'mkfifo fifo' "(head -c 10 fifo >/dev/null &); $C fifo" 1 '^vrk: fifo: Broken pipe$'
+# The same file of any kind is refused before it is opened: a FIFO as both
+# would wait for ever.
+failing_case fifo-as-both any 'mkfifo ff; ln -s ff lf' 'timeout 10 "$VRK" 0 ff lf' 1 'Input and output are the same file!'
+failing_case fifo-as-both-streams any 'mkfifo ff' 'timeout 10 "$VRK" 0 : : <>ff >ff' 1 'same file'
 # Interrupted runs: a terminate, and a Ctrl-C with job control on so that
 # the background run does not start with SIGINT ignored.
 failing_case terminate-onto-existing any 'cp "$SRC/good.vrk" keep.vrk' 'interrupt TERM keep.vrk' 143 ''
 failing_case ctrl-c-onto-new any '' 'set -m; interrupt INT new.vrk' 130 ''
 failing_case terminate-into-fifo any 'mkfifo fifo' 'drain fifo f2; interrupt TERM fifo node' 143 ''
 failing_case terminate-into-device root 'mknod mynull c 1 3' 'interrupt TERM mynull node' 143 ''
+
+# Every signal that would end the process removes the temporary file,
+# which is named for what it is; so does a soft processor-time limit.
+for signal in HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU; do
+    failing_case "signal-$signal" any '' "set -m; interrupt $signal new.vrk" $((128 + $(kill -l $signal))) ''
+done
+failing_case cpu-time-limit any '' '(ulimit -St 1; exec "$VRK" 3 "$SRC/big" new.vrk)' $((128 + $(kill -l XCPU))) ''
+expect "grep -Eq '^\.new\.vrk\.vrk-partial-[A-Za-z0-9]{6}\$' '$WORK/temporary-names'" \
+    "the temporary file is .NAME.vrk-partial-XXXXXX: $(sort -u "$WORK/temporary-names" | head -3)"
 
 # Signals the caller ignored stay ignored (nohup, background jobs): the
 # run completes.
@@ -190,6 +212,74 @@ expect "[ \"\$(ls -A '$race' | tr '\n' ' ')\" = 'a a.vrk b b.vrk cc.vrk ' ]" "ra
 "$VRK" 0 "$SRC/plain" "$WORK/progress.vrk" 2>"$WORK/progress.err"
 expect "[ \$(tr -cd '\\000' <'$WORK/progress.err' | wc -c) -eq 0 ]" "no NUL byte on standard error"
 expect "grep 'KiB -> ' '$WORK/progress.err' | grep -q 'ratio'" "the progress line is there and greps as text"
+
+# Links and folders on the output's way, as root and as nobody (root can
+# plant another user's link); as an ordinary user only what needs no other
+# user. Each user works in a folder it owns, below a folder anyone may read.
+chmod 755 "$WORK" "$SRC"
+as_user() {  # UID COMMAND...: as that user (and its group) when root, else as ourselves
+    local uid=$1
+    shift
+    if [ "$uid" = self ]; then "$@"; else setpriv --reuid="$uid" --regid="$uid" --clear-groups -- "$@"; fi
+}
+runners=(self)
+if $as_root && command -v setpriv >/dev/null && as_user 65534 "$VRK" --version >/dev/null 2>&1; then
+    runners=(0 65534)
+else
+    echo "skip links planted by another user, runs as nobody: needs root, setpriv and a vrk that nobody may run"
+    skipped=$((skipped + 1))
+fi
+
+# A link planted in a sticky folder that anyone may write, by a user who
+# is neither the runner nor the folder's owner, is not followed: the file
+# it leads to (the runner's own, private) stays as it was. The runner's
+# own link there is followed.
+sticky_link_case() {  # RUNNER PLANTER
+    local runner=$1 planter=$2 dir=$WORK/sticky-$1 status
+    mkdir -p "$dir/shared"
+    chmod 1777 "$dir/shared"
+    printf 'private\n' >"$dir/victim"
+    chmod 600 "$dir/victim"
+    chown "$runner:$runner" "$dir" "$dir/victim"
+    as_user "$planter" ln -s ../victim "$dir/shared/out"
+    as_user "$runner" "$VRK" 0 "$SRC/plain" "$dir/shared/out" 2>"$WORK/err-sticky"; status=$?
+    expect "[ $status -eq 1 ] && grep -q '^vrk: $dir/shared/out: Permission denied\$' '$WORK/err-sticky'" \
+        "uid $runner, link of uid $planter in a sticky folder: refused (status $status)"
+    expect "[ \"\$(cat '$dir/victim')\" = private ] && [ \"\$(ls -A '$dir/shared')\" = out ]" \
+        "uid $runner, link of uid $planter in a sticky folder: nothing changed"
+    as_user "$runner" ln -s ../victim "$dir/shared/own"
+    as_user "$runner" "$VRK" 0 "$SRC/plain" "$dir/shared/own" 2>/dev/null; status=$?
+    as_user "$runner" "$VRK" d "$dir/victim" "$dir/back" 2>/dev/null
+    expect "[ $status -eq 0 ] && cmp -s '$SRC/plain' '$dir/back'" "uid $runner: its own link in a sticky folder is followed"
+}
+
+# The output's folder is reached through a link that is swapped for one to
+# another folder while the run goes on, with a file of the temporary's name
+# planted there: the run still ends in the folder it opened, and the planted
+# file is neither installed nor removed.
+swapped_folder_case() {  # RUNNER
+    local runner=$1 dir=$WORK/swap-$1 status temp
+    mkdir -p "$dir/dirA" "$dir/dirB"
+    [ "$runner" = self ] || chown -R "$runner:$runner" "$dir"
+    as_user "$runner" ln -s dirA "$dir/p"
+    as_user "$runner" "$VRK" 3 "$SRC/medium" "$dir/p/out" 2>/dev/null &
+    local pid=$!
+    wait_for_new_entry "" "$dir/dirA" || echo "no temporary file seen"
+    temp=$(ls -A "$dir/dirA")
+    as_user "$runner" sh -c 'printf "planted\n" >"$1/dirB/$2" && ln -s dirB "$1/p.new" && mv -T "$1/p.new" "$1/p"' \
+        sh "$dir" "$temp"
+    wait $pid; status=$?
+    "$VRK" d "$dir/dirA/out" "$WORK/swap-back" 2>/dev/null
+    expect "[ $status -eq 0 ] && cmp -s '$SRC/medium' '$WORK/swap-back'" \
+        "uid $runner, folder swapped during the run: the stream lands in the folder opened (status $status)"
+    expect "[ \"\$(ls -A '$dir/dirA')\" = out ] && [ \"\$(ls -A '$dir/dirB')\" = '$temp' ] && [ \"\$(cat '$dir/dirB/$temp')\" = planted ]" \
+        "uid $runner, folder swapped during the run: nothing left, the planted file untouched"
+}
+
+for runner in "${runners[@]}"; do
+    swapped_folder_case "$runner"
+    [ "$runner" = self ] || sticky_link_case "$runner" 4242
+done
 
 echo "safety: $checks passed, $failures failed, $skipped skipped"
 [ "$failures" -eq 0 ]

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "compressor/base/memory.h"
 
@@ -24,10 +25,9 @@ uint64_t regularFileBytes(FILE* handle) {
 // No text mode here: standard streams carry bytes as they are.
 void prepareStandardStreams() {}
 
-bool inspectPath(const char* path, PathFacts& facts, bool followLinks) {
-    struct stat info;
-    facts = PathFacts{PathKind::Missing, 0, 0, 0};
-    if ((followLinks ? stat(path, &info) : lstat(path, &info)) != 0) return errno == ENOENT;
+namespace {
+
+void describe(const struct stat& info, PathFacts& facts) {
     if (S_ISREG(info.st_mode)) {
         facts.kind = PathKind::Regular;
     } else if (S_ISLNK(info.st_mode)) {
@@ -40,6 +40,15 @@ bool inspectPath(const char* path, PathFacts& facts, bool followLinks) {
     facts.permissions = unsigned(info.st_mode & 0777);
     facts.owner = unsigned(info.st_uid);
     facts.group = unsigned(info.st_gid);
+}
+
+}  // namespace
+
+bool inspectPath(const char* path, PathFacts& facts, bool followLinks) {
+    struct stat info;
+    facts = PathFacts{PathKind::Missing, 0, 0, 0};
+    if ((followLinks ? stat(path, &info) : lstat(path, &info)) != 0) return errno == ENOENT;
+    describe(info, facts);
     return true;
 }
 
@@ -56,9 +65,60 @@ bool readLinkText(const char* path, char* text, size_t capacity) {
 
 bool mayWrite(const char* path) { return access(path, W_OK) == 0; }
 
-FILE* createExclusive(char* nameTemplate, const PathFacts* like) {
-    int fd = mkostemp(nameTemplate, O_CLOEXEC);
+bool mayFollowLink(const char* folderPath, unsigned linkOwner) {
+    struct stat folder;
+    if (stat(folderPath, &folder) != 0) return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    if (!shared || linkOwner == unsigned(geteuid()) || linkOwner == unsigned(folder.st_uid)) return true;
+    errno = EACCES;
+    return false;
+}
+
+bool holdFolder(HeldFolder& folder) {
+    folder.handle = open(folder.path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return folder.handle >= 0;
+}
+
+void releaseFolder(HeldFolder& folder) {
+    if (folder.handle >= 0) close(int(folder.handle));
+    folder.handle = -1;
+}
+
+bool inspectIn(const HeldFolder& folder, const char* name, PathFacts& facts) {
+    struct stat info;
+    facts = PathFacts{PathKind::Missing, 0, 0, 0};
+    if (fstatat(int(folder.handle), name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    describe(info, facts);
+    return true;
+}
+
+namespace {
+
+// Six letters or digits in place of XXXXXX, different at every call.
+void fillTemplate(char* ending) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static uint64_t state = 0;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    state += uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 20) ^ (uint64_t(getpid()) << 40);
+    for (int i = 0; i < 6; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        ending[i] = letters[(state >> 33) % (sizeof letters - 1)];
+    }
+}
+
+}  // namespace
+
+FILE* createExclusiveIn(const HeldFolder& folder, char* nameTemplate, const PathFacts* like, FileStamp& stamp) {
+    char* ending = nameTemplate + strlen(nameTemplate) - 6;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        fillTemplate(ending);
+        fd = openat(int(folder.handle), nameTemplate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return nullptr;
+    }
     if (fd < 0) return nullptr;
+    struct stat info;
     mode_t mode;
     if (like) {
         // Whoever owned the file replaced keeps it where we are allowed to.
@@ -71,14 +131,30 @@ FILE* createExclusive(char* nameTemplate, const PathFacts* like) {
         umask(mask);
         mode = 0666 & ~mask;
     }
-    FILE* handle = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
+    FILE* handle = fchmod(fd, mode) == 0 && fstat(fd, &info) == 0 ? fdopen(fd, "wb") : nullptr;
     if (!handle) {
         int error = errno;
         close(fd);
-        unlink(nameTemplate);
+        unlinkat(int(folder.handle), nameTemplate, 0);
         errno = error;
+        return nullptr;
     }
+    stamp = FileStamp{uint64_t(info.st_dev), uint64_t(info.st_ino)};
     return handle;
+}
+
+bool replaceIn(const HeldFolder& folder, const char* from, const char* to) {
+    return renameat(int(folder.handle), from, int(folder.handle), to) == 0;
+}
+
+void removeCreatedQuietly(const HeldFolder& folder, const char* name, const FileStamp& stamp) {
+    int error = errno;
+    struct stat info;
+    if (fstatat(int(folder.handle), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && uint64_t(info.st_dev) == stamp.device &&
+        uint64_t(info.st_ino) == stamp.inode) {
+        unlinkat(int(folder.handle), name, 0);
+    }
+    errno = error;
 }
 
 FILE* openExistingNode(const char* path) {
@@ -109,26 +185,54 @@ bool syncAndClose(FILE* handle) {
     return good;
 }
 
-bool replaceFile(const char* from, const char* to) { return rename(from, to) == 0; }
-
-void removeFileQuietly(const char* path) {
-    int error = errno;
-    unlink(path);
-    errno = error;
-}
-
-bool isSameRegularFile(const char* inputPath, const char* outputPath) {
+bool isSameFile(const char* inputPath, const char* outputPath) {
     struct stat input;
     struct stat output;
     if ((inputPath ? stat(inputPath, &input) : fstat(STDIN_FILENO, &input)) != 0) return false;
     if ((outputPath ? stat(outputPath, &output) : fstat(STDOUT_FILENO, &output)) != 0) return false;
-    return S_ISREG(output.st_mode) && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+    if (input.st_dev != output.st_dev || input.st_ino != output.st_ino) return false;
+    if (!S_ISCHR(output.st_mode)) return true;
+    // Typing the input and reading the output on one terminal is no loop
+    // (a named device is not opened to ask: opening some has effects), nor
+    // is the null device, which gives nothing and keeps nothing.
+    const int standard = !inputPath ? STDIN_FILENO : !outputPath ? STDOUT_FILENO : -1;
+    if (standard >= 0 && isatty(standard)) return false;
+    struct stat none;
+    return !(stat("/dev/null", &none) == 0 && S_ISCHR(none.st_mode) && none.st_rdev == output.st_rdev);
 }
 
 namespace {
 
-constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default action ends the process; the faults too, so
+// that even a crash leaves no temporary file. SIGPIPE and SIGXFSZ are
+// failing writes instead (see handleStopSignals).
+constexpr int StopSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGSEGV, SIGUSR1,
+    SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+// Faults are not held back: one arriving while held would kill at once.
+bool isFault(int signalNumber) {
+    return signalNumber == SIGILL || signalNumber == SIGTRAP || signalNumber == SIGBUS || signalNumber == SIGFPE ||
+           signalNumber == SIGSEGV || signalNumber == SIGSYS;
+}
+
 void (*volatile stopAction)() = nullptr;
+volatile sig_atomic_t pipeIgnoredAtStart = 0;
 
 void stopOnSignal(int signalNumber) {
     void (*action)() = stopAction;
@@ -137,23 +241,42 @@ void stopOnSignal(int signalNumber) {
     raise(signalNumber);
 }
 
+void addHeldSignals(sigset_t& set) {
+    for (int signalNumber : StopSignals) {
+        if (!isFault(signalNumber)) sigaddset(&set, signalNumber);
+    }
+#ifdef SIGRTMIN
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) sigaddset(&set, signalNumber);
+#endif
+}
+
+// Only a signal left at its default action: one the caller ignored (nohup,
+// a background job) stays ignored, one already handled (a sanitizer's
+// fault report) stays handled.
+void catchIfDefault(int signalNumber) {
+    struct sigaction current;
+    if (sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+    struct sigaction handler;
+    memset(&handler, 0, sizeof handler);
+    handler.sa_handler = stopOnSignal;
+    sigemptyset(&handler.sa_mask);
+    addHeldSignals(handler.sa_mask);
+    sigaction(signalNumber, &handler, nullptr);
+}
+
 }  // namespace
 
 void handleStopSignals(void (*onStop)()) {
     stopAction = onStop;
-    for (int signalNumber : StopSignals) {
-        struct sigaction current;
-        // A signal ignored by the caller (nohup, a background job) stays so.
-        if (sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-        struct sigaction handler;
-        memset(&handler, 0, sizeof handler);
-        handler.sa_handler = stopOnSignal;
-        sigemptyset(&handler.sa_mask);
-        for (int other : StopSignals) sigaddset(&handler.sa_mask, other);
-        sigaction(signalNumber, &handler, nullptr);
-    }
+    for (int signalNumber : StopSignals) catchIfDefault(signalNumber);
+#ifdef SIGRTMIN
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) catchIfDefault(signalNumber);
+#endif
     // Both must surface as a failing write: a closed pipe and the file-size
-    // limit (EFBIG) are reported like a full disk.
+    // limit (EFBIG) are reported like a full disk, or for standard output
+    // end the run quietly (endOnClosedPipe).
+    struct sigaction pipe;
+    pipeIgnoredAtStart = sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_IGN;
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
 }
@@ -166,8 +289,18 @@ void holdStopSignals(bool hold) {
     }
     sigset_t set;
     sigemptyset(&set);
-    for (int signalNumber : StopSignals) sigaddset(&set, signalNumber);
+    addHeldSignals(set);
     sigprocmask(SIG_BLOCK, &set, &before);
+}
+
+void endOnClosedPipe() {
+    if (pipeIgnoredAtStart) return;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    stopOnSignal(SIGPIPE);
+    _exit(128 + SIGPIPE);
 }
 
 const char* describeError(int errorNumber) { return strerror(errorNumber); }

@@ -300,6 +300,8 @@ bool syncAndClose(FILE* handle) {
     return good;
 }
 
+namespace {
+
 // The target is replaced whole or not at all; both names lie in one folder.
 bool replaceFile(const char* from, const char* to) {
     if (MoveFileExW(wideText(from).c_str(), wideText(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -307,6 +309,14 @@ bool replaceFile(const char* from, const char* to) {
     }
     return failWithLastError();
 }
+
+std::string pathIn(const HeldFolder& folder, const char* name) {
+    std::string path = folder.path;
+    if (path.empty() || !isFolderSeparator(path.back())) path += '\\';
+    return path + name;
+}
+
+}  // namespace
 
 void removeFileQuietly(const char* path) {
     const int error = errno;
@@ -316,7 +326,50 @@ void removeFileQuietly(const char* path) {
     errno = error;
 }
 
-bool isSameRegularFile(const char* inputPath, const char* outputPath) {
+bool mayFollowLink(const char*, unsigned) { return true; }
+
+// Here the names are used by path, below a folder held open without delete
+// sharing: while it is held, the folder cannot be renamed, moved or removed,
+// so its path keeps leading to it.
+bool holdFolder(HeldFolder& folder) {
+    HANDLE handle = CreateFileW(wideText(folder.path).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failWithLastError();
+    folder.handle = intptr_t(handle);
+    return true;
+}
+
+void releaseFolder(HeldFolder& folder) {
+    if (folder.handle != -1) CloseHandle(HANDLE(folder.handle));
+    folder.handle = -1;
+}
+
+bool inspectIn(const HeldFolder& folder, const char* name, PathFacts& facts) {
+    return inspectPath(pathIn(folder, name).c_str(), facts, false);
+}
+
+FILE* createExclusiveIn(const HeldFolder& folder, char* nameTemplate, const PathFacts* like, FileStamp& stamp) {
+    std::string path = pathIn(folder, nameTemplate);
+    FILE* handle = createExclusive(&path[0], like);
+    const size_t length = strlen(nameTemplate);
+    memcpy(nameTemplate, path.c_str() + path.size() - length, length);
+    stamp = FileStamp{0, 0};
+    return handle;
+}
+
+bool replaceIn(const HeldFolder& folder, const char* from, const char* to) {
+    return replaceFile(pathIn(folder, from).c_str(), pathIn(folder, to).c_str());
+}
+
+// The file was opened without write sharing by the run itself, so no other
+// file can have taken its name while the run holds it.
+void removeCreatedQuietly(const HeldFolder& folder, const char* name, const FileStamp&) {
+    removeFileQuietly(pathIn(folder, name).c_str());
+}
+
+// Also FIFOs, devices and sockets elsewhere; here only files on disk can be
+// told apart.
+bool isSameFile(const char* inputPath, const char* outputPath) {
     FileIdentity input, output;
     const bool inputKnown =
         inputPath ? identifyPath(inputPath, input) : identifyHandle(GetStdHandle(STD_INPUT_HANDLE), input);
@@ -339,6 +392,13 @@ void holdStopSignals(bool hold) {
     } else {
         LeaveCriticalSection(&outputChanging());
     }
+}
+
+// A closed pipe: nothing more to say, the status tells.
+void endOnClosedPipe() {
+    void (*action)() = stopAction;
+    if (action) action();
+    TerminateProcess(GetCurrentProcess(), 141);
 }
 
 const char* describeError(int errorNumber) { return strerror(errorNumber); }

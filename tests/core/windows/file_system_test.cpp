@@ -35,12 +35,12 @@ TEST(WindowsFileSystem, OneFileUnderEverySpellingOfItsName) {
     const std::string original = dir.file("Data.bin");
     for (const std::string& spelling :
          {dir.file("data.bin"), backslashed(dir.file("DATA.BIN")), dir.path + "/./Data.bin"}) {
-        EXPECT_TRUE(vrk::isSameRegularFile(original.c_str(), spelling.c_str())) << spelling;
+        EXPECT_TRUE(vrk::isSameFile(original.c_str(), spelling.c_str())) << spelling;
     }
-    EXPECT_FALSE(vrk::isSameRegularFile(original.c_str(), dir.file("other.bin").c_str()));
-    EXPECT_FALSE(vrk::isSameRegularFile(original.c_str(), dir.file("missing").c_str()));
-    EXPECT_FALSE(vrk::isSameRegularFile(dir.path.c_str(), dir.path.c_str()));  // a folder is never replaced
-    EXPECT_FALSE(vrk::isSameRegularFile("NUL", "NUL"));
+    EXPECT_FALSE(vrk::isSameFile(original.c_str(), dir.file("other.bin").c_str()));
+    EXPECT_FALSE(vrk::isSameFile(original.c_str(), dir.file("missing").c_str()));
+    EXPECT_FALSE(vrk::isSameFile(dir.path.c_str(), dir.path.c_str()));  // a folder is never replaced
+    EXPECT_FALSE(vrk::isSameFile("NUL", "NUL"));
 }
 
 TEST(WindowsFileSystem, StandardStreamsAreKnownWhenTheyAreFiles) {
@@ -54,15 +54,15 @@ TEST(WindowsFileSystem, StandardStreamsAreKnownWhenTheyAreFiles) {
     bool inputIsOutput, outputIsInput, nullIsInput;
     {
         SwappedHandle in(STD_INPUT_HANDLE, file);
-        inputIsOutput = vrk::isSameRegularFile(nullptr, input.c_str());
+        inputIsOutput = vrk::isSameFile(nullptr, input.c_str());
     }
     {
         SwappedHandle out(STD_OUTPUT_HANDLE, file);
-        outputIsInput = vrk::isSameRegularFile(input.c_str(), nullptr);
+        outputIsInput = vrk::isSameFile(input.c_str(), nullptr);
     }
     {
         SwappedHandle in(STD_INPUT_HANDLE, none);
-        nullIsInput = vrk::isSameRegularFile(nullptr, input.c_str());
+        nullIsInput = vrk::isSameFile(nullptr, input.c_str());
     }
     CloseHandle(file);
     CloseHandle(none);
