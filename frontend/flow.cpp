@@ -248,8 +248,8 @@ int compressItems(FlowState& flow, const std::vector<std::string>& items, bool s
         for (size_t j = i + 1; j < stored.size(); ++j) {
             if (sameStoredName(paths, stored[i], stored[j])) {
                 return failRun(flow,
-                               "ERROR: " + quoted(items[i]) + " and " + quoted(items[j]) +
-                                   " would both be stored as " + quoted(stored[j]) + "; archive them apart.",
+                               "ERROR: " + quoted(items[i]) + " and " + quoted(items[j]) + " would both be stored as " +
+                                   quoted(stored[j]) + "; archive them apart.",
                                1);
             }
         }
@@ -276,8 +276,8 @@ int compressItems(FlowState& flow, const std::vector<std::string>& items, bool s
         for (size_t i = 0; i < items.size(); ++i) {
             if (namesDotFolder(paths, items[i])) followed[i] += paths.separator;
         }
-        const PackJob job{followed, stored, {folder, target},
-                          compressCommand(paths, flow.level, standardStream, packed)};
+        const PackJob job{
+            followed, stored, {folder, target}, compressCommand(paths, flow.level, standardStream, packed)};
         const TarResult result = platform.packTar(job);
         if (!tarStep(flow, result)) return tarFailure(flow, result);
     } else {
@@ -369,7 +369,8 @@ int runTarVrk(const Platform& platform, const ArgumentList& given) {
     if (chosen.empty()) return failRun(flow, "ERROR: No archive to list.", 1);
     // Everything is checked before anything is created.
     for (const std::string& path : chosen) {
-        const std::string problem = extract ? checkArchive(platform, path) : checkItem(platform, path, builtInTar(flow));
+        const std::string problem =
+            extract ? checkArchive(platform, path) : checkItem(platform, path, builtInTar(flow));
         if (!problem.empty()) return failRun(flow, problem, 1);
     }
     return extract ? eachArchive(flow, chosen, list) : compressItems(flow, chosen, arguments.size() > 1);

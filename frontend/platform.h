@@ -31,8 +31,8 @@ using ArgumentList = std::vector<std::string>;
 
 // What the built-in tar reader and writer report back.
 struct TarResult {
-    int status;               // 0 done; otherwise the run's exit status
-    std::string failure;      // what went wrong, when status is not 0
+    int status;                      // 0 done; otherwise the run's exit status
+    std::string failure;             // what went wrong, when status is not 0
     std::vector<std::string> notes;  // entries skipped or changed, said after the run
 };
 

@@ -34,8 +34,7 @@ void printUsage(const Platform& platform, ConsoleStream stream) {
     if (platform.packTar) {
         printLine(platform, stream, "Needs vrk on the PATH.");
     } else {
-        printLine(platform, stream,
-                  "Needs vrk on the PATH, and 7-Zip (7z or 7za) on the PATH or in " + folder + ".");
+        printLine(platform, stream, "Needs vrk on the PATH, and 7-Zip (7z or 7za) on the PATH or in " + folder + ".");
     }
 }
 

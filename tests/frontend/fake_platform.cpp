@@ -134,7 +134,8 @@ std::vector<std::string> folderEntries(const std::string& folder) {
     std::vector<std::string> names;
     const std::string inside = folder + fake.separator;
     for (const std::string& entry : fake.entries) {
-        if (entry.compare(0, inside.size(), inside) == 0 && entry.find(fake.separator, inside.size()) == std::string::npos) {
+        if (entry.compare(0, inside.size(), inside) == 0 &&
+            entry.find(fake.separator, inside.size()) == std::string::npos) {
             names.push_back(entry.substr(inside.size()));
         }
     }
@@ -180,11 +181,11 @@ Platform fakePlatformWithTar(const PathConventions& paths) {
 Platform fakePlatform(const PathConventions& paths, bool reset) {
     if (reset) fake = FakeSystem();
     fake.separator = paths.separator;
-    return Platform{paths,      clearConsole,      writeConsole,     hasKeyboard,   waitForKey, startAndWait,
-                    stopStatus, readEnvironment,   writeEnvironment, entryExists,   itemKind,   otherEntryWithin,
-                    fullPath,   makePrivateFolder, removeFile,       removeFolder,  replaceFile, removeTree,
-                    moveNew,    folderEntries,     linkTarget,       askYesNo,      nullptr,     nullptr,
-                    nullptr};
+    return Platform{paths,        clearConsole,     writeConsole,    hasKeyboard,       waitForKey,
+                    startAndWait, stopStatus,       readEnvironment, writeEnvironment,  entryExists,
+                    itemKind,     otherEntryWithin, fullPath,        makePrivateFolder, removeFile,
+                    removeFolder, replaceFile,      removeTree,      moveNew,           folderEntries,
+                    linkTarget,   askYesNo,         nullptr,         nullptr,           nullptr};
 }
 
 std::string joined(const ArgumentList& arguments) {

@@ -334,8 +334,7 @@ TEST(Flow, FailuresAroundThePrivateFolder) {
         fake.entries.insert("D:\\a\\x");
         fake.replaceFails = true;
         EXPECT_EQ(1, runTarVrk(platform, {"D:\\a\\x"}));
-        EXPECT_EQ(promptEnding({"ERROR: Could not put the archive in place as \"D:\\a\\x.tvrk\"."}),
-                  fake.err);
+        EXPECT_EQ(promptEnding({"ERROR: Could not put the archive in place as \"D:\\a\\x.tvrk\"."}), fake.err);
         EXPECT_EQ(0u, fake.entries.count("D:\\a\\x.tvrk"));
     }
 }
@@ -497,11 +496,11 @@ TEST(Flow, ReplacingIsAskedOnceForTheWholeRun) {
         EXPECT_EQ("\"D:\\a\\photos\" already exists. Replace what the archives hold? [y/N] ", eventsOf("ask ")[0]);
         if (yes) {
             EXPECT_EQ(0, status);
-            EXPECT_EQ((Lines{"D:\\a\\photos > D:\\a\\.x.tvrk-XXXXX3\\photos",
-                             "D:\\a\\.x.tvrk-XXXXXX\\photos > D:\\a\\photos",
-                             "D:\\a\\photos > D:\\a\\.y.tvrk-XXXXX3\\photos",
-                             "D:\\a\\.y.tvrk-XXXXXX\\photos > D:\\a\\photos"}),
-                      eventsOf("move "));
+            EXPECT_EQ(
+                (Lines{"D:\\a\\photos > D:\\a\\.x.tvrk-XXXXX3\\photos", "D:\\a\\.x.tvrk-XXXXXX\\photos > D:\\a\\photos",
+                       "D:\\a\\photos > D:\\a\\.y.tvrk-XXXXX3\\photos",
+                       "D:\\a\\.y.tvrk-XXXXXX\\photos > D:\\a\\photos"}),
+                eventsOf("move "));
         } else {
             EXPECT_EQ(1, status);
             EXPECT_EQ(0u, eventsOf("move ").size());
@@ -572,8 +571,9 @@ TEST(Flow, LevelAndList) {
     platform = windowsSystem();
     fake.entries.insert("D:\\a\\x.tvrk");
     EXPECT_EQ(0, runTarVrk(platform, {"--list", "D:\\a\\x.tvrk"}));
-    EXPECT_EQ((Lines{"vrk|d|D:\\a\\x.tvrk|D:\\a\\.x.tvrk-XXXXXX\\x.tar", "7z|l|-ttar|-spd|D:\\a\\.x.tvrk-XXXXXX\\x.tar"}),
-              eventsOf("run "));
+    EXPECT_EQ(
+        (Lines{"vrk|d|D:\\a\\x.tvrk|D:\\a\\.x.tvrk-XXXXXX\\x.tar", "7z|l|-ttar|-spd|D:\\a\\.x.tvrk-XXXXXX\\x.tar"}),
+        eventsOf("run "));
     EXPECT_EQ((Lines{"mkdir D:\\a\\.x.tvrk-XXXXXX", "rmtree D:\\a\\.x.tvrk-XXXXXX"}), fileEvents());
     EXPECT_EQ(0u, eventsOf("clear").size());
 
@@ -791,7 +791,8 @@ TEST(Flow, LinuxConventions) {
     fake.entries = {"/usr/bin/7za", "/usr/bin/vrk", ":x.tvrk"};
     fake.statuses = {0, 2};
     EXPECT_EQ(2, runTarVrk(platform, {":x.tvrk"}));
-    EXPECT_EQ((Lines{"vrk|d|./:x.tvrk|.:x.tvrk-XXXXX2/:x.tar", "[.:x.tvrk-XXXXXX] 7za|x|-ttar|-spd|../.:x.tvrk-XXXXX2/:x.tar"}),
+    EXPECT_EQ((Lines{"vrk|d|./:x.tvrk|.:x.tvrk-XXXXX2/:x.tar",
+                     "[.:x.tvrk-XXXXXX] 7za|x|-ttar|-spd|../.:x.tvrk-XXXXX2/:x.tar"}),
               eventsOf("run "));
     EXPECT_EQ("\nERROR: 7-Zip returned error code 2 (Fatal error).\n\n\n\n\nPress any key to exit...\n", fake.err);
 }

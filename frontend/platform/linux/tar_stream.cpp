@@ -119,7 +119,8 @@ bool addEntry(Packer& packer, const std::string& path, const std::string& stored
     if (stopRequested()) return false;
     struct stat info;
     if ((follow ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0) {
-        packer.notes.push_back("Note: could not read " + quoted(path) + ": " + strerror(errno) + "; it is not in the archive.");
+        packer.notes.push_back("Note: could not read " + quoted(path) + ": " + strerror(errno) +
+                               "; it is not in the archive.");
         return true;
     }
     if (isSkipped(packer, info)) return true;
@@ -134,7 +135,8 @@ bool addEntry(Packer& packer, const std::string& path, const std::string& stored
         file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
         struct stat opened;
         if (file < 0 || fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != info.st_ino) {
-            packer.notes.push_back("Note: could not read " + quoted(path) + (file < 0 ? ": " + std::string(strerror(errno)) : ": it changed") +
+            packer.notes.push_back("Note: could not read " + quoted(path) +
+                                   (file < 0 ? ": " + std::string(strerror(errno)) : ": it changed") +
                                    "; it is not in the archive.");
             if (file >= 0) close(file);
             return true;
@@ -217,7 +219,7 @@ struct Unpacker {
     archive* tar;
     archive* disk;
     bool root;
-    const std::string* folder;  // member names are taken from inside it
+    const std::string* folder;    // member names are taken from inside it
     std::set<std::string> files;  // entries other than folders unpacked so far
     std::vector<std::string> refused;
     std::vector<std::string> notes;
@@ -278,7 +280,8 @@ bool unpackMember(Unpacker& unpacker, archive_entry* entry) {
     const mode_t mode = archive_entry_mode(entry);
     if (!unpacker.root && (mode & (S_ISUID | S_ISGID))) {
         archive_entry_set_mode(entry, mode & ~static_cast<mode_t>(S_ISUID | S_ISGID));
-        unpacker.notes.push_back("Note: " + quoted(shown) + " lost its set-user or set-group bit: only root keeps those.");
+        unpacker.notes.push_back("Note: " + quoted(shown) +
+                                 " lost its set-user or set-group bit: only root keeps those.");
     }
     // A name taken again is no longer the file it was.
     unpacker.files.erase(name);
@@ -291,7 +294,8 @@ bool unpackMember(Unpacker& unpacker, archive_entry* entry) {
         unpacker.refused.push_back("Refused " + quoted(shown) + ": " + archiveError(unpacker.disk) + ".");
         return true;
     }
-    if (status == ARCHIVE_WARN) unpacker.notes.push_back("Note: " + quoted(shown) + ": " + archiveError(unpacker.disk) + ".");
+    if (status == ARCHIVE_WARN)
+        unpacker.notes.push_back("Note: " + quoted(shown) + ": " + archiveError(unpacker.disk) + ".");
     if (archive_entry_size(entry) > 0 && !copyMember(unpacker)) return false;
     if (archive_write_finish_entry(unpacker.disk) < ARCHIVE_WARN) {
         unpacker.failure = "ERROR: Could not unpack " + quoted(shown) + ": " + archiveError(unpacker.disk) + ".";
@@ -397,8 +401,8 @@ archive* newTarReader() {
 
 TarResult packTar(const PackJob& job) {
     useUtf8Names();
-    Packer packer{&job, archive_write_new(), archive_read_disk_new(), archive_entry_linkresolver_new(), {}, {}, {},
-                  std::vector<char>(bufferSize)};
+    Packer packer{&job, archive_write_new(),          archive_read_disk_new(), archive_entry_linkresolver_new(), {}, {},
+                  {},   std::vector<char>(bufferSize)};
     archive_write_set_format_gnutar(packer.tar);
     archive_read_disk_set_standard_lookup(packer.names);
     archive_entry_linkresolver_set_strategy(packer.links, ARCHIVE_FORMAT_TAR_GNUTAR);
@@ -443,8 +447,9 @@ TarResult unpackTar(const ArgumentList& restore, const std::string& folder) {
         } else if (status != 0 || !back) {
             result.failure = unpacker.failure.empty() ? "ERROR: Could not unpack." : unpacker.failure;
         } else if (!unpacker.refused.empty()) {
-            result.failure = "ERROR: Nothing was unpacked: the archive holds members that would land outside "
-                             "the folder or be written through a link.";
+            result.failure =
+                "ERROR: Nothing was unpacked: the archive holds members that would land outside "
+                "the folder or be written through a link.";
         } else {
             result.status = 0;
         }
