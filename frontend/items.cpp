@@ -16,7 +16,7 @@ std::string notAnItem(const std::string& path) {
 
 }  // namespace
 
-std::string checkItem(const Platform& platform, const std::string& item) {
+std::string checkItem(const Platform& platform, const std::string& item, bool storesOthers) {
     const ItemKind kind = platform.itemKind(item, false);
     // Archiving a whole disk is never meant, and its top has no name. It may
     // read as a link (a mounted drive).
@@ -29,6 +29,7 @@ std::string checkItem(const Platform& platform, const std::string& item) {
         case ItemOther:
             return notAnItem(item);
         case ItemFolder: {
+            if (storesOthers) return std::string();
             const std::string inside = platform.otherEntryWithin(item);
             return inside.empty() ? std::string() : notAnItem(inside);
         }

@@ -4,8 +4,8 @@
 
 #include "frontend/console_lines.h"
 
-#ifndef VRK_VERSION_STRING
-#error "VRK_VERSION_STRING must come from the build"
+#if !defined(VRK_VERSION_STRING) || !defined(VRK_STREAM_FORMAT)
+#error "VRK_VERSION_STRING and VRK_STREAM_FORMAT must come from the build"
 #endif
 
 namespace tarvrk {
@@ -14,22 +14,32 @@ void printUsage(const Platform& platform, ConsoleStream stream) {
     const std::string folder = platform.paths.defaultArchiverFolder;
     // Printed as it is: no window to clear, no key to wait for.
     const char* const lines[] = {
-        "Usage: TarVRK ITEM...           archive files and folders into one .tvrk",
-        "       TarVRK ARCHIVE.tvrk...   extract each archive where it lies",
+        "Usage: TarVRK [-0..-7] ITEM...      archive files and folders into one .tvrk",
+        "       TarVRK ARCHIVE.tvrk...       extract each archive where it lies",
+        "       TarVRK --list ARCHIVE.tvrk...  list each archive's members",
         "       TarVRK --help | --version",
         "",
-        "The first argument decides the direction; arguments of the other kind are",
-        "passed over. One item gives ITEM.tvrk beside it, several give Archive.tvrk",
-        "beside the first. Each archive is unpacked into the folder that holds it.",
-        "A file named like an option is given as ./--help.",
+        "  -0 ... -7   vrk's level (memory and strength); 3 by default",
+        "  -l, --list  print each member's size, time and name; unpack nothing",
+        "",
+        "The first name decides the direction; names of the other kind are passed",
+        "over. One item gives ITEM.tvrk beside it, several give Archive.tvrk beside",
+        "the first; each is stored under its last path part, so two alike are",
+        "refused. Each archive is unpacked into the folder that holds it, and only",
+        "when none of its top-level entries is there already. A file named like an",
+        "option is given as ./--help.",
         "",
     };
     for (const char* line : lines) printLine(platform, stream, line);
-    printLine(platform, stream, "Needs vrk on the PATH, and 7-Zip (7z or 7za) on the PATH or in " + folder + ".");
+    if (platform.packTar) {
+        printLine(platform, stream, "Needs vrk on the PATH.");
+    } else {
+        printLine(platform, stream, "Needs vrk on the PATH, and 7-Zip (7z or 7za) on the PATH or in " + folder + ".");
+    }
 }
 
 void printVersion(const Platform& platform) {
-    printLine(platform, ConsoleOut, std::string("TarVRK ") + VRK_VERSION_STRING);
+    printLine(platform, ConsoleOut, "TarVRK " VRK_VERSION_STRING ", stream format " VRK_STREAM_FORMAT);
 }
 
 }  // namespace tarvrk

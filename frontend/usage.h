@@ -6,7 +6,7 @@ namespace tarvrk {
 
 void printUsage(const Platform& platform, ConsoleStream stream);
 
-// "TarVRK <version>".
+// "TarVRK <version>, stream format <format>": the archives hold vrk streams.
 void printVersion(const Platform& platform);
 
 }  // namespace tarvrk

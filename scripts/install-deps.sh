@@ -3,6 +3,10 @@
 # when they are missing. Needs root (or sudo) only when something is missing.
 # With "fuzz": also clang with its sanitizer and libFuzzer runtimes.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev googletest libbenchmark-dev p7zip-full xz-utils zstd time)
+here=$(dirname "$0")
+packages=(cmake g++ make libgtest-dev googletest libbenchmark-dev libarchive-dev p7zip-full xz-utils zstd time)
 if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-14-dev); fi
-exec bash "$(dirname "$0")/install-missing.sh" --with-recommends "${packages[@]}"
+bash "$here/install-missing.sh" --with-recommends "${packages[@]}"
+# The package and manual page checks: cpack's file and dpkg-shlibdeps,
+# lintian, man and groff.
+exec bash "$here/install-missing.sh" file dpkg-dev lintian man-db groff-base

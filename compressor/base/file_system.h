@@ -98,6 +98,10 @@ const char* describeError(int errorNumber);
 // characters, so that a name shows whatever the console's code page.
 void writeErrorText(const char* text);
 
+// Whether the stream is a terminal (a console on Windows) rather than a
+// file, a pipe or a device.
+bool isTerminal(FILE* stream);
+
 bool isFolderSeparator(char c);
 
 }  // namespace vrk

@@ -20,9 +20,19 @@ void refuseOutputThatIsInput(const char* inputPath, const char* outputPath) {
     if (isSameFile(input, output)) stopWithError("Input and output are the same file");
 }
 
+// Compressed bytes on a screen are noise, and keys typed at one are no
+// compressed stream: refused before anything is read.
+void refuseTerminalForCompressedData(const char* inputPath, const char* outputPath) {
+    if (outputPath && isStandardStreamPath(outputPath) && isTerminal(stdout))
+        stopWithError("Compressed data not written to a terminal");
+    if (inputPath && isStandardStreamPath(inputPath) && isTerminal(stdin))
+        stopWithError("Compressed data not read from a terminal");
+}
+
 }  // namespace
 
 void runCompress(const char* inputPath, const char* outputPath, uint8_t modelLevel) {
+    refuseTerminalForCompressedData(nullptr, outputPath);
     refuseOutputThatIsInput(inputPath, outputPath);
     open(plainStream, StreamRead | StreamFilter, inputPath);
     open(packedStream, StreamWrite, outputPath);
@@ -33,6 +43,7 @@ void runCompress(const char* inputPath, const char* outputPath, uint8_t modelLev
 }
 
 void runDecompress(const char* inputPath, const char* outputPath) {
+    refuseTerminalForCompressedData(inputPath, nullptr);
     refuseOutputThatIsInput(inputPath, outputPath);
     open(packedStream, StreamRead, inputPath);
     startDecoder(packedStream);

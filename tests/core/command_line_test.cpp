@@ -15,9 +15,9 @@ struct CommandCase {
     int level;
 };
 
-vrk::CommandLine parse(std::vector<const char*> args) {
+vrk::CommandLine parse(std::vector<const char*> args, bool inputIsTerminal = true) {
     args.insert(args.begin(), "vrk");
-    return vrk::parseCommandLine(int(args.size()), args.data());
+    return vrk::parseCommandLine(int(args.size()), args.data(), inputIsTerminal);
 }
 
 TEST(CommandLine, CommandsBeforeThePaths) {
@@ -57,6 +57,48 @@ TEST(CommandLine, LastTwoArgumentsAreThePaths) {
     line = parse({"d", "file"});
     EXPECT_STREQ(line.inputPath, "d");
     EXPECT_STREQ(line.outputPath, "file");
+}
+
+// The forms tar and other callers use: standard input to standard output,
+// quietly. Only command lines that are of no use otherwise take them.
+TEST(CommandLine, FilterForms) {
+    const struct {
+        std::vector<const char*> args;
+        bool inputIsTerminal;
+        bool filter;
+        RunMode mode;
+        int level;
+    } cases[] = {
+        {{}, false, true, RunMode::Compress, 3},
+        {{}, true, false, RunMode::Usage, 3},
+        {{"-0"}, true, true, RunMode::Compress, 0},
+        {{"-5"}, false, true, RunMode::Compress, 5},
+        {{"-7"}, false, true, RunMode::Compress, 7},
+        {{"-d"}, false, true, RunMode::Decompress, 3},
+        {{"-5", "-d"}, false, true, RunMode::Decompress, 5},
+        {{"-8"}, false, false, RunMode::Usage, 3},
+        {{"-55"}, false, false, RunMode::Usage, 3},
+        {{"-D"}, false, false, RunMode::Usage, 3},
+        {{"-dd"}, false, false, RunMode::Usage, 3},
+        {{"5"}, false, false, RunMode::Usage, 3},
+        {{"-d", "-5"}, false, false, RunMode::Compress, 3},
+        {{"-5", "-5"}, false, false, RunMode::Compress, 3},
+        {{"-5", "-d", "-d"}, false, false, RunMode::Usage, 3},
+        {{"5", ":", ":", "-d"}, false, false, RunMode::Usage, 5},
+        {{"-h"}, false, false, RunMode::Usage, 3},
+    };
+    for (const auto& c : cases) {
+        std::string shown = c.inputIsTerminal ? "(terminal) " : "";
+        for (const char* a : c.args) shown += std::string("'") + a + "' ";
+        const vrk::CommandLine line = parse(c.args, c.inputIsTerminal);
+        EXPECT_EQ(line.filter, c.filter) << shown;
+        EXPECT_EQ(int(line.mode), int(c.mode)) << shown;
+        EXPECT_EQ(line.modelLevel, c.level) << shown;
+        if (c.filter) {
+            EXPECT_STREQ(line.inputPath, ":") << shown;
+            EXPECT_STREQ(line.outputPath, ":") << shown;
+        }
+    }
 }
 
 }  // namespace

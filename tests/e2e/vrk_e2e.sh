@@ -32,6 +32,16 @@ need_corpus() {
     if [ ! -d "$CORPUS" ]; then echo "corpus not found at $CORPUS"; exit 77; fi
 }
 
+# on_terminal OUT COMMAND: runs the shell command on a new pseudo-terminal
+# (standard input, output and error, unless it redirects them) and keeps
+# what the terminal showed in OUT; the status is the command's. The command
+# sees VRK and WORK.
+export VRK WORK
+have_terminal() { SHELL=/bin/bash script -qec true /dev/null </dev/null >/dev/null 2>&1; }
+on_terminal() { SHELL=/bin/bash script -qec "$2" /dev/null </dev/null >"$1" 2>&1; }
+# What a terminal showed, one line per line: carriage returns become '#'.
+shown() { tr -d '\0' <"$1" | tr '\r' '#'; }
+
 case $section in
 corpus-level0 | corpus-level3)
     need_corpus
@@ -65,11 +75,6 @@ sizes)
         yes "line of text $size" | head -c "$size" >"$WORK/text-$size"
         round_trip "$WORK/text-$size" 0
     done
-    "$VRK" "$WORK/text-1048576" "$WORK/mib.vrk" 2>"$WORK/err"
-    lines=$(tr -cd '\r' <"$WORK/err" | wc -c)
-    # Each progress line starts with two carriage returns: after block 16,
-    # after the empty block 17, and the final line.
-    expect "[ $lines -eq 6 ]" "1 MiB input writes three progress lines (saw $((lines / 2)))"
     ;;
 pipes)
     src="$WORK/src"
@@ -86,9 +91,7 @@ pipes)
     expect "cmp -s '$src' '$WORK/named.out'" "':x' selects standard input"
     ;;
 cli)
-    "$VRK" >/dev/null 2>"$WORK/err"; status=$?
-    expect "[ $status -eq 0 ]" "no arguments: usage with status 0 (got $status)"
-    expect "grep -q 'Usage:' '$WORK/err'" "no arguments shows the usage text"
+    "$VRK" onlyone >/dev/null 2>"$WORK/err"
     expect "grep -q '^VRKx 1.26b (' '$WORK/err'" "banner"
     for args in "onlyone" "9 a b" "-d a b" "d x a b"; do
         # shellcheck disable=SC2086
@@ -154,6 +157,161 @@ errors)
     "$VRK" d "$WORK/empty.vrk" "$WORK/empty.out" 2>/dev/null; status=$?
     expect "[ $status -eq 1 ] && [ ! -e '$WORK/empty.out' ]" "an empty compressed file is an error"
     ;;
+filter)
+    # vrk as tar's compressor: "tar -I vrk" runs "vrk" to compress and
+    # "vrk -d" to list and extract; "tar -I 'vrk -5'" runs "vrk -5" and
+    # "vrk -5 -d".
+    mkdir -p "$WORK/bin" "$WORK/tree/photos/sub dir" "$WORK/tree/out"
+    ln -s "$VRK" "$WORK/bin/vrk"
+    seq 1 50000 >"$WORK/tree/photos/numbers.txt"
+    head -c 150000 /dev/urandom >"$WORK/tree/photos/sub dir/random.bin"
+    : >"$WORK/tree/photos/empty"
+    for filter in "vrk" "vrk -5" "vrk -0" "vrk -7"; do
+        rm -rf "$WORK/tree/out/photos" "$WORK/tree/x.tar.vrk"
+        (cd "$WORK/tree" && PATH="$WORK/bin:$PATH" tar -I "$filter" -cf x.tar.vrk photos 2>"$WORK/err"); status=$?
+        expect "[ $status -eq 0 ] && [ -s '$WORK/tree/x.tar.vrk' ] && [ ! -s '$WORK/err' ]" \
+            "tar -I '$filter' -cf: status $status, $(head -c 200 "$WORK/err")"
+        (cd "$WORK/tree" && PATH="$WORK/bin:$PATH" tar -I "$filter" -tf x.tar.vrk >"$WORK/listing" 2>"$WORK/err"); status=$?
+        expect "[ $status -eq 0 ] && grep -qx 'photos/sub dir/random.bin' '$WORK/listing' && [ ! -s '$WORK/err' ]" \
+            "tar -I '$filter' -tf: status $status, $(head -c 200 "$WORK/err")"
+        (cd "$WORK/tree/out" && PATH="$WORK/bin:$PATH" tar -I "$filter" -xf ../x.tar.vrk 2>"$WORK/err"); status=$?
+        expect "[ $status -eq 0 ] && diff -r '$WORK/tree/photos' '$WORK/tree/out/photos' >/dev/null" \
+            "tar -I '$filter' -xf restores the folder: status $status, $(head -c 200 "$WORK/err")"
+    done
+    # The filter writes the same stream as the classic command line.
+    "$VRK" d "$WORK/tree/x.tar.vrk" "$WORK/x.tar" 2>/dev/null
+    expect "tar tf '$WORK/x.tar' >/dev/null 2>&1" "'vrk d' reads what 'tar -I' wrote"
+
+    # Filter forms: ARGUMENTS|INPUT|STATUS|STANDARD OUTPUT|STANDARD ERROR.
+    # INPUT: plain (text), packed-N (the plain text compressed at level N
+    # by "vrk N in out"), cut (a stream cut short). STANDARD OUTPUT: the
+    # file it must equal, "none" or "any". STANDARD ERROR: "empty", "usage",
+    # the whole of it, or "~" and one of its lines.
+    seq 1 40000 | sed 's/$/ some text/' >"$WORK/plain"
+    for level in 0 1 2 3 4 5 6 7; do "$VRK" "$level" "$WORK/plain" "$WORK/packed-$level" 2>/dev/null; done
+    head -c $(($(stat -c %s "$WORK/packed-3") / 2)) "$WORK/packed-3" >"$WORK/cut"
+    mkdir "$WORK/cwd"
+    while IFS='|' read -r args input want_status want_out want_err; do
+        case $args in "#"* | "") continue ;; esac
+        [ "$args" = "(none)" ] && args=""
+        # shellcheck disable=SC2086
+        (cd "$WORK/cwd" && "$VRK" $args <"$WORK/$input" >"$WORK/out" 2>"$WORK/err"); status=$?
+        expect "[ $status -eq $want_status ]" "'$args' < $input: status $want_status (got $status)"
+        case $want_out in
+        none) expect "[ ! -s '$WORK/out' ]" "'$args' < $input: nothing on standard output" ;;
+        any) ;;
+        *) expect "cmp -s '$WORK/out' '$WORK/$want_out'" "'$args' < $input: standard output is $want_out" ;;
+        esac
+        case $want_err in
+        empty) expect "[ ! -s '$WORK/err' ]" "'$args' < $input: nothing on standard error" ;;
+        usage) expect "grep -q '^Usage:' '$WORK/err'" "'$args' < $input: the usage text" ;;
+        "~"*) expect "grep -qx '${want_err#"~"}' '$WORK/err'" "'$args' < $input: says '${want_err#"~"}'" ;;
+        *) expect "[ \"\$(cat '$WORK/err')\" = '$want_err' ]" "'$args' < $input: says '$want_err' alone ($(head -c 200 "$WORK/err"))" ;;
+        esac
+        expect "[ -z \"\$(ls -A '$WORK/cwd')\" ]" "'$args' < $input: no file is created"
+    done <<'CASES'
+(none)|plain|0|packed-3|empty
+-0|plain|0|packed-0|empty
+-1|plain|0|packed-1|empty
+-2|plain|0|packed-2|empty
+-3|plain|0|packed-3|empty
+-4|plain|0|packed-4|empty
+-5|plain|0|packed-5|empty
+-6|plain|0|packed-6|empty
+-7|plain|0|packed-7|empty
+-d|packed-3|0|plain|empty
+-d|packed-7|0|plain|empty
+-5 -d|packed-0|0|plain|empty
+-7 -d|packed-5|0|plain|empty
+-d|cut|1|any|~Error: Unexpected end of compressed data!
+# Not filter forms: what they meant before.
+-8|plain|2|none|usage
+-5 -d -d|plain|2|none|usage
+-d -5|plain|1|none|~vrk: -d: No such file or directory
+CASES
+    # tar appends -d to the classic form too; that stays a usage error and
+    # writes no file named -d.
+    (cd "$WORK/cwd" && "$VRK" 5 : : -d <"$WORK/plain" >"$WORK/out" 2>"$WORK/err"); status=$?
+    expect "[ $status -eq 2 ] && [ ! -e '$WORK/cwd/-d' ]" "'vrk 5 : : -d': usage, status 2 (got $status)"
+
+    # Compressed data never goes to a terminal nor comes from one.
+    if ! have_terminal; then
+        echo "SKIP: no pseudo-terminal: the terminal cases are not run"
+    else
+        # COMMAND|STATUS|WHAT STANDARD ERROR SAYS (a line; the whole of it
+        # for a filter)
+        while IFS='|' read -r command want_status want_err; do
+            [ -z "$command" ] && continue
+            on_terminal "$WORK/screen" "$command 2>\"\$WORK/err\""; status=$?
+            expect "[ $status -eq $want_status ]" "$command on a terminal: status $want_status (got $status)"
+            case $command in
+            *'"$VRK" '[0-9d]*) expect "grep -qx '$want_err' '$WORK/err'" "$command on a terminal: '$want_err'" ;;
+            *) expect "[ \"\$(cat '$WORK/err')\" = '$want_err' ]" "$command on a terminal: only '$want_err' ($(head -c 200 "$WORK/err"))" ;;
+            esac
+            expect "! grep -q '[^ -~#]' <(shown '$WORK/screen')" "$command on a terminal: nothing binary on the screen"
+        done <<'CASES'
+"$VRK" <"$WORK/plain"|1|Error: Compressed data not written to a terminal!
+"$VRK" -5 <"$WORK/plain"|1|Error: Compressed data not written to a terminal!
+"$VRK" 5 "$WORK/plain" :|1|Error: Compressed data not written to a terminal!
+"$VRK" -d|1|Error: Compressed data not read from a terminal!
+"$VRK" d : "$WORK/unused"|1|Error: Compressed data not read from a terminal!
+CASES
+        # With nothing piped in, a bare vrk shows its usage, status 0.
+        on_terminal "$WORK/screen" '"$VRK"'; status=$?
+        expect "[ $status -eq 0 ] && grep -q '^Usage:' <(shown '$WORK/screen')" "vrk alone on a terminal: usage, status 0 (got $status)"
+        # Decompressed data may go to a terminal.
+        printf 'readable text\n' >"$WORK/short"
+        "$VRK" "$WORK/short" "$WORK/short.vrk" 2>/dev/null
+        on_terminal "$WORK/screen" '"$VRK" -d <"$WORK/short.vrk"'; status=$?
+        expect "[ $status -eq 0 ] && grep -q '^readable text#$' <(shown '$WORK/screen')" "vrk -d to a terminal: status 0 (got $status)"
+    fi
+    ;;
+messages)
+    # Every message starts a line of its own. On a terminal the progress
+    # line is redrawn with carriage returns; in a log it is written once,
+    # at the end, on its own line.
+    yes "line of text" | head -c 1048576 >"$WORK/mib"
+    head -c 3000000 /dev/urandom >"$WORK/random"
+    "$VRK" 0 "$WORK/random" "$WORK/random.vrk" 2>/dev/null
+    head -c 2500000 "$WORK/random.vrk" >"$WORK/cut.vrk"
+    progress='^ *[0-9.]* KiB -> *[0-9.]* KiB (ratio *[0-9.]*%, speed *[0-9]* KiB/s)$'
+
+    # The log: RUN|WHAT ITS LAST LINE IS
+    while IFS='|' read -r run last; do
+        [ -z "$run" ] && continue
+        # shellcheck disable=SC2086
+        "$VRK" $run 2>"$WORK/log" >/dev/null
+        expect "[ \$(tr -cd '\r\0' <'$WORK/log' | wc -c) -eq 0 ]" "'$run' to a log: no carriage return, no NUL"
+        expect "[ \"\$(tail -c 1 '$WORK/log' | od -An -c | tr -d ' ')\" = '\n' ]" "'$run' to a log: ends with a newline"
+        expect "[ \$(grep -c 'KiB/s)' '$WORK/log') -le 1 ]" "'$run' to a log: at most one progress line"
+        expect "tail -n 1 '$WORK/log' | grep -q '$last'" "'$run' to a log: its last line matches '$last' ($(tail -n 1 "$WORK/log"))"
+    done <<CASES
+$WORK/mib $WORK/mib.vrk|$progress
+d $WORK/mib.vrk $WORK/mib.out|$progress
+d $WORK/cut.vrk $WORK/cut.out|^Error: Unexpected end of compressed data!\$
+$WORK/missing $WORK/out|^Error: Cannot read/write file!\$
+CASES
+    expect "[ \$(grep -c '^vrk: .*missing: No such file or directory\$' '$WORK/log') -eq 1 ]" "a file's reason has a line of its own"
+    cmp -s "$WORK/mib" "$WORK/mib.out"; expect "[ $? -eq 0 ]" "the log's run restores the input"
+
+    if ! have_terminal; then
+        echo "SKIP: no pseudo-terminal: the terminal cases are not run"
+    else
+        on_terminal "$WORK/screen" '"$VRK" "$WORK/mib" "$WORK/mib2.vrk"'
+        # Each redraw: a carriage return, 79 blanks, a carriage return. After
+        # block 16, after the empty block 17, and at the end.
+        redraws=$(shown "$WORK/screen" | grep -o '#                                                                               #' | wc -l)
+        expect "[ $redraws -eq 3 ]" "1 MiB on a terminal: three redraws of the progress line (saw $redraws)"
+        expect "shown '$WORK/screen' | tail -n 1 | grep -q 'KiB/s)#\$'" "the last progress line is ended by a newline"
+        on_terminal "$WORK/screen" '"$VRK" d "$WORK/cut.vrk" "$WORK/cut.out"'; status=$?
+        expect "[ $status -eq 1 ] && shown '$WORK/screen' | grep -q '^Error: Unexpected end of compressed data!#\$'" \
+            "a failing decompression on a terminal: the error starts its own line (status $status)"
+        expect "shown '$WORK/screen' | grep -q 'KiB/s)#\$'" "a failing decompression on a terminal: the progress line is ended first"
+    fi
+    # A filter says nothing when it succeeds.
+    "$VRK" -3 <"$WORK/mib" 2>"$WORK/err" | "$VRK" -d >"$WORK/piped" 2>>"$WORK/err"
+    expect "[ ! -s '$WORK/err' ] && cmp -s '$WORK/mib' '$WORK/piped'" "a filter pipeline: quiet, and the data comes back"
+    ;;
 cuts)
     # Every cut of 1 to 8 bytes from the end of a stream is refused, naming
     # the input, before any line of figures claims the output; bytes
@@ -182,13 +340,22 @@ cuts)
         done
     done
     # A long stream cut short: the progress lines claim only whole MiB
-    # written so far, never the final figures.
+    # written so far, never the final figures. A log gets the progress line
+    # only at the end of a run that succeeds: none here.
     seq 1 600000 >"$WORK/long"
     "$VRK" 0 "$WORK/long" "$WORK/long.vrk" 2>/dev/null
     head -c $(($(stat -c %s "$WORK/long.vrk") - 1)) "$WORK/long.vrk" >"$WORK/cut.vrk"
+    claimed() { tr '\r' '\n' <"$1" | sed -n 's/.*KiB -> *\([0-9.]*\) KiB.*/\1/p' | sort -u | tr '\n' ' '; }
     "$VRK" d "$WORK/cut.vrk" "$WORK/cut.out" 2>"$WORK/err"
-    claims=$(tr '\r' '\n' <"$WORK/err" | sed -n 's/.*KiB -> *\([0-9.]*\) KiB.*/\1/p' | sort -u | tr '\n' ' ')
-    expect "[ '$claims' = '1024.00 2048.00 3072.00 ' ]" "cut long stream: progress claims whole MiB written only (got $claims)"
+    claims=$(claimed "$WORK/err")
+    expect "[ -z '$claims' ]" "cut long stream to a log: no progress line (got $claims)"
+    if have_terminal; then
+        on_terminal "$WORK/screen" '"$VRK" d "$WORK/cut.vrk" "$WORK/cut.out"'
+        claims=$(claimed "$WORK/screen")
+        expect "[ '$claims' = '1024.00 2048.00 3072.00 ' ]" "cut long stream on a terminal: progress claims whole MiB written only (got $claims)"
+    else
+        echo "SKIP: no pseudo-terminal: the progress on a terminal is not checked"
+    fi
     ;;
 terminal)
     # One Ctrl-D on a terminal ends the input.

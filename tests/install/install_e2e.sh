@@ -2,7 +2,7 @@
 # What the README, the man pages and run.sh promise, tried on the built
 # programs: help and version, the set-up lines (build, install, package),
 # the examples, the man pages, and run.sh's own round trip.
-# Usage: install_e2e.sh SECTION VRK TARVRK SOURCE_DIR VERSION
+# Usage: install_e2e.sh SECTION VRK TARVRK SOURCE_DIR VERSION STREAM_FORMAT
 # Exits 77 (skip) when a tool the section needs is missing.
 set -u
 section=$1
@@ -10,6 +10,8 @@ VRK=$(realpath "$2")
 TARVRK=$(realpath "$3")
 SRC=$(realpath "$4")
 VERSION=$5
+# What both programs' --version say after their name.
+VERSION_TEXT="$VERSION, stream format $6"
 FIXTURES=$(dirname "$(realpath "$0")")/fixtures
 WORK=$(mktemp -d /tmp/vrk-install-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
@@ -68,6 +70,15 @@ tarvrk_examples() {
     check "TarVRK photos writes photos.tvrk beside the folder" test -s "$where/in/photos.tvrk"
     PATH=$path vrk d "$where/in/photos.tvrk" : 2>/dev/null | tar tf - >"$WORK/listing" 2>/dev/null
     check "a .tvrk archive is a vrk stream holding a tar" grep -qx 'photos/notes.txt' "$WORK/listing"
+    run_in "$where/in" "$path" TarVRK --list photos.tvrk
+    check "TarVRK --list photos.tvrk names the members" grep -q '  photos/notes.txt$' "$WORK/out"
+    mv "$where/in/photos.tvrk" "$where/photos3.tvrk"
+    run_in "$where/in" "$path" TarVRK -7 photos
+    check "TarVRK -7 photos: status 0 (got $status)" [ "$status" = 0 ]
+    PATH=$path vrk d "$where/in/photos.tvrk" "$where/photos.tar" 2>/dev/null
+    PATH=$path vrk 7 "$where/photos.tar" "$where/photos7.tvrk" 2>/dev/null
+    check "TarVRK -7 compresses at level 7" cmp -s "$where/in/photos.tvrk" "$where/photos7.tvrk"
+    rm "$where/photos.tar" "$where/photos7.tvrk" "$where/photos3.tvrk"
     run_in "$where/in" "$path" TarVRK a.txt docs pic.png
     check "TarVRK a.txt docs pic.png: status 0 (got $status)" [ "$status" = 0 ]
     check "several items write Archive.tvrk beside a.txt" test -s "$where/in/Archive.tvrk"
@@ -90,14 +101,14 @@ cli)
     # every other command line keeps its old meaning.
     usage=$(cat "$FIXTURES/usage.txt"; printf x)
     usage=${usage%x}
-    version_line="vrk $VERSION
+    version_line="vrk $VERSION_TEXT
 "
     printf 'named like an option\n' >"$WORK/--help"
     while IFS='|' read -r args want_status want_out want_err; do
         [ -z "$args" ] && continue
         [ "$args" = "(none)" ] && args=""
         # shellcheck disable=SC2086
-        (cd "$WORK" && "$VRK" $args >"$WORK/out" 2>"$WORK/err"); status=$?
+        (cd "$WORK" && "$VRK" $args </dev/null >"$WORK/out" 2>"$WORK/err"); status=$?
         check "'$args': status $want_status (got $status)" [ "$status" = "$want_status" ]
         case $want_out in
         usage) check "'$args': the usage text on standard output" same_text "$WORK/out" "$usage" ;;
@@ -115,7 +126,6 @@ cli)
 --help|0|usage|empty
 -V|0|version|empty
 --version|0|version|empty
-(none)|0|empty|usage
 -v|2|empty|usage
 -help|2|empty|usage
 --HELP|2|empty|usage
@@ -150,40 +160,62 @@ setup)
     for file in bin/vrk bin/TarVRK; do
         check "$file is installed and runs" test -x "$prefix/$file"
     done
-    for file in share/man/man1/vrk.1 share/man/man1/TarVRK.1 share/doc/vrk/LICENSE; do
+    for file in share/man/man1/vrk.1.gz share/man/man1/TarVRK.1.gz share/doc/vrk/copyright \
+        share/doc/vrk/changelog.gz share/doc/vrk/README.md; do
         check "$file is installed" test -s "$prefix/$file"
     done
-    check "the installed vrk tells its version" same_text <("$prefix/bin/vrk" --version) "vrk $VERSION
+    check "the installed vrk tells its version" same_text <("$prefix/bin/vrk" --version) "vrk $VERSION_TEXT
 "
+    check "the installed TarVRK tells the same version" same_text <("$prefix/bin/TarVRK" --version) "TarVRK $VERSION_TEXT
+"
+    check "the changelog's latest entry is this version" \
+        bash -c 'gzip -dc "$1" | head -n 1 | grep -q "^vrk ($2) "' - "$prefix/share/doc/vrk/changelog.gz" "$VERSION"
     if command -v man >/dev/null; then
         for page in vrk TarVRK; do
             check "man finds $page under the prefix" \
-                test "$(man -M "$prefix/share/man" -w "$page" 2>/dev/null)" = "$prefix/share/man/man1/$page.1"
+                test "$(man -M "$prefix/share/man" -w "$page" 2>/dev/null)" = "$prefix/share/man/man1/$page.1.gz"
         done
     fi
     # Only the prefix and the system folders: TarVRK must find the installed vrk.
     tarvrk_examples "$prefix/bin:/usr/bin:/bin"
 
     if command -v dpkg-deb >/dev/null; then
+        cp "$build/install_manifest.txt" "$WORK/manifest"
         (cd "$build" && cpack -G DEB) >"$WORK/log" 2>&1; status=$?
         check "cpack -G DEB succeeds: $(tail -3 "$WORK/log")" [ "$status" = 0 ]
+        check "cpack leaves the install manifest alone" cmp -s "$WORK/manifest" "$build/install_manifest.txt"
         deb=$(find "$build" -maxdepth 1 -name "vrk_${VERSION}_*.deb" | head -1)
         check "the package is named vrk_${VERSION}_<architecture>.deb" test -n "$deb"
         if [ -n "$deb" ]; then
             dpkg-deb -I "$deb" >"$WORK/info"
             check "the package is vrk" grep -qx ' Package: vrk' "$WORK/info"
             check "its version is $VERSION" grep -qx " Version: $VERSION" "$WORK/info"
-            check "it depends on p7zip-full" grep -q '^ Depends: .*p7zip-full' "$WORK/info"
+            # dpkg-shlibdeps names libarchive and the C and C++ libraries.
+            for dependency in 'libarchive13' 'libc6 (>= ' 'libstdc++6 (>= '; do
+                check "it depends on $dependency" grep -qF -- "$dependency" <(grep '^ Depends: ' "$WORK/info")
+            done
             dpkg-deb -c "$deb" | awk '{ print $NF }' >"$WORK/contents"
-            for file in ./usr/bin/vrk ./usr/bin/TarVRK ./usr/share/man/man1/vrk.1 ./usr/share/man/man1/TarVRK.1 \
-                ./usr/share/doc/vrk/LICENSE; do
+            for file in ./usr/bin/vrk ./usr/bin/TarVRK ./usr/share/man/man1/vrk.1.gz ./usr/share/man/man1/TarVRK.1.gz \
+                ./usr/share/doc/vrk/copyright ./usr/share/doc/vrk/changelog.gz; do
                 check "the package holds $file" grep -qx -- "$file" "$WORK/contents"
             done
             check "the package holds nothing outside /usr" test -z "$(grep -v '^\./usr/\|^\./$' "$WORK/contents")"
             # Unpacked, not installed: the machine stays as it is.
             dpkg-deb -x "$deb" "$WORK/unpacked"
-            check "the packaged vrk runs" same_text <("$WORK/unpacked/usr/bin/vrk" --version) "vrk $VERSION
+            check "the packaged vrk runs" same_text <("$WORK/unpacked/usr/bin/vrk" --version) "vrk $VERSION_TEXT
 "
+            if command -v file >/dev/null; then
+                for program in vrk TarVRK; do
+                    check "the packaged $program is stripped" \
+                        bash -c 'file -b "$1" | grep -q ", stripped"' - "$WORK/unpacked/usr/bin/$program"
+                done
+            fi
+            if command -v lintian >/dev/null; then
+                lintian --fail-on error "$deb" >"$WORK/lintian" 2>&1; status=$?
+                check "lintian finds no error: $(grep -v '^running with root' "$WORK/lintian" | head -5)" [ "$status" = 0 ]
+            else
+                echo "lintian not found: the package is not checked against Debian's rules"
+            fi
         fi
     else
         echo "dpkg-deb not found: package checks skipped"
@@ -202,6 +234,16 @@ examples)
     mv "$WORK/pipe/folder.tar.vrk" "$WORK/pipe/out/"
     (cd "$WORK/pipe/out" && PATH=$path bash -c 'vrk d folder.tar.vrk : | tar xf -' 2>/dev/null)
     check "vrk d folder.tar.vrk : | tar xf - restores the folder" same_tree "$WORK/pipe/folder" "$WORK/pipe/out/folder"
+    # vrk as tar's compressor.
+    mkdir -p "$WORK/tar/out"
+    make_tree "$WORK/tar/photos"
+    run_in "$WORK/tar" "$path" tar -I 'vrk -5' -cf photos.tar.vrk photos
+    check "tar -I 'vrk -5' -cf photos.tar.vrk photos (status $status: $(said))" [ "$status" = 0 ]
+    run_in "$WORK/tar" "$path" tar -I vrk -tf photos.tar.vrk
+    check "tar -I vrk -tf photos.tar.vrk lists the folder (status $status)" grep -qx 'photos/notes.txt' "$WORK/out"
+    mv "$WORK/tar/photos.tar.vrk" "$WORK/tar/out/"
+    run_in "$WORK/tar/out" "$path" tar -I vrk -xf photos.tar.vrk
+    check "tar -I vrk -xf photos.tar.vrk restores the folder (status $status)" same_tree "$WORK/tar/photos" "$WORK/tar/out/photos"
     tarvrk_examples "$path"
 
     # Format: every level's stream starts with the zero byte and decodes.
