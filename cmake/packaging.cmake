@@ -57,8 +57,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# TarVRK runs 7-Zip; the C and C++ libraries come from dpkg-shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "p7zip-full | 7zip")
+# TarVRK makes and reads tars with libarchive, which dpkg-shlibdeps finds;
+# 7-Zip is used by the Windows build only.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # CPack installs into its staging folder through the same install script as
 # `cmake --install`, and a whole-project install rewrites install_manifest.txt

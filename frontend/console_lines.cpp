@@ -13,7 +13,7 @@ void printEmptyLine(const Platform& platform, ConsoleStream stream) {
 void showTitle(const Platform& platform) {
     platform.clearConsole();
     printLine(platform, ConsoleOut, "TarVRK Archiver v1.1");
-    printLine(platform, ConsoleOut, "Tar archives through 7-Zip, compressed by vrk. By the vrk authors.");
+    printLine(platform, ConsoleOut, "Tar archives compressed by vrk. By the vrk authors.");
     printEmptyLine(platform, ConsoleOut);
 }
 

@@ -16,13 +16,14 @@ std::string notAnItem(const std::string& path) {
 
 }  // namespace
 
-std::string checkItem(const Platform& platform, const std::string& item) {
+std::string checkItem(const Platform& platform, const std::string& item, bool storesOthers) {
     switch (platform.itemKind(item, false)) {
         case ItemMissing:
             return notThere(item);
         case ItemOther:
             return notAnItem(item);
         case ItemFolder: {
+            if (storesOthers) return std::string();
             const std::string inside = platform.otherEntryWithin(item);
             return inside.empty() ? std::string() : notAnItem(inside);
         }

@@ -9,10 +9,11 @@
 namespace tarvrk {
 
 // An item to archive: a regular file, a folder or a symbolic link (stored as
-// a link). A folder must hold nothing else at any depth: 7-Zip would read a
-// pipe or a device inside it for ever. Gives the message that ends the run,
-// or empty when the item can be archived.
-std::string checkItem(const Platform& platform, const std::string& item);
+// a link). Unless the tar writer stores pipes and devices as such
+// (storesOthers), a folder must hold nothing else at any depth: 7-Zip would
+// read a pipe or a device inside it for ever. Gives the message that ends
+// the run, or empty when the item can be archived.
+std::string checkItem(const Platform& platform, const std::string& item, bool storesOthers);
 
 // An archive to extract: a regular file, or a link to one.
 std::string checkArchive(const Platform& platform, const std::string& archive);

@@ -44,7 +44,28 @@ bool isArchiveName(const std::string& argument) {
 std::string tarOfArchive(const std::string& archive) { return archive.substr(0, archive.size() - 4) + "tar"; }
 
 std::string privateFolderPrefix(const PathConventions& paths, const std::string& archive) {
-    return folderOf(paths, archive) + "." + nameOf(paths, archive) + "-";
+    const size_t longest = 64;
+    std::string name = nameOf(paths, archive);
+    if (name.size() > longest) {
+        size_t cut = longest;
+        // Never in the middle of a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return folderOf(paths, archive) + "." + name + "-";
+}
+
+bool sameStoredName(const PathConventions& paths, const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (paths.caseBlindNames) {
+            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        }
+        if (x != y) return false;
+    }
+    return true;
 }
 
 std::string childPath(const PathConventions& paths, const std::string& path) {

@@ -33,8 +33,13 @@ std::string tarOfArchive(const std::string& archive);
 
 // The start of the name of the private folder made beside the archive for
 // one run: "{folder}.{archive's name}-", to which the system adds a unique
-// ending.
+// ending. The name is cut to 64 bytes, so that the folder's name stays short
+// enough for the system whatever the archive's.
 std::string privateFolderPrefix(const PathConventions& paths, const std::string& archive);
+
+// Whether two items' last path parts name the same member of the tar: byte
+// for byte, or with A-Z folded where the system's names are blind to case.
+bool sameStoredName(const PathConventions& paths, const std::string& a, const std::string& b);
 
 // The path as it is safe to hand to a child program: one that starts with '-'
 // would be read as a switch, one that starts with ':' as a standard stream,

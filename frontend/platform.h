@@ -17,6 +17,7 @@ struct PathConventions {
     const char* defaultArchiverFolder;   // the folder of that program
     const char* newline;                 // ends every console line
     const char* emptyLineText;           // what an "empty" line holds
+    bool caseBlindNames;                 // "A" and "a" name the same entry
 };
 
 enum ConsoleStream { ConsoleOut, ConsoleErr };
@@ -27,6 +28,24 @@ enum ItemKind { ItemMissing, ItemFile, ItemFolder, ItemLink, ItemOther };
 
 // A child program and its arguments; the first element is its bare name.
 using ArgumentList = std::vector<std::string>;
+
+// What the built-in tar reader and writer report back.
+struct TarResult {
+    int status;                      // 0 done; otherwise the run's exit status
+    std::string failure;             // what went wrong, when status is not 0
+    std::vector<std::string> notes;  // entries skipped or changed, said after the run
+};
+
+// Making an archive with the built-in tar writer: each item goes in under
+// its stored name; the tar is piped into the compressor, which writes
+// `packed`. `skipped` are paths never to enter the tar (the private folder,
+// the archive itself).
+struct PackJob {
+    std::vector<std::string> items;
+    std::vector<std::string> storedNames;
+    std::vector<std::string> skipped;
+    ArgumentList compressor;  // reads the tar on its standard input
+};
 
 struct Platform {
     PathConventions paths;
@@ -67,6 +86,28 @@ struct Platform {
     // Puts the file in place of `to` in one step: `to` is replaced whole, or
     // nothing changes.
     bool (*replaceFile)(const std::string& from, const std::string& to);
+    // Removes the entry and, for a folder, everything in it; never follows a
+    // link. True when nothing of it is left.
+    bool (*removeTree)(const std::string& path);
+    // Renames an entry of any kind, only when `to` does not exist yet.
+    bool (*moveNew)(const std::string& from, const std::string& to);
+    // The names in a folder (not "." or ".."); empty when unreadable.
+    std::vector<std::string> (*folderEntries)(const std::string& folder);
+    // The path a chain of symbolic links ends at (the path itself when it is
+    // no link): an archive is written there, so that the link stays.
+    std::string (*linkTarget)(const std::string& path);
+    // A yes-or-no question on the console; false unless the answer is yes.
+    bool (*askYesNo)(const std::string& question);
+
+    // The built-in tar writer and reader; null where 7-Zip makes and reads
+    // the tar instead. Stops requested meanwhile stop the child too.
+    TarResult (*packTar)(const PackJob& job);
+    // Restores the archive through the compressor command (which writes the
+    // tar to its standard output) and unpacks it into `folder`, which is new
+    // and empty; refuses any member that would land outside it.
+    TarResult (*unpackTar)(const ArgumentList& restore, const std::string& folder);
+    // Prints the members of the restored tar: size, time and name.
+    TarResult (*listTar)(const ArgumentList& restore);
 };
 
 // The record of the system this program was built for.

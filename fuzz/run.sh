@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs each fuzzer for a while, starting from seeds made now: small valid
-# streams for decode_fuzz, real and synthetic blocks for unfilter_fuzz.
+# streams for decode_fuzz, real and synthetic blocks for unfilter_fuzz, the
+# golden inputs (tests/golden/plain) at levels 0, 3 and 7 for round_trip_fuzz.
 # Slices of the corpus files are used when the corpus is there; nothing of
 # it is copied into the project.
 # Usage: fuzz/run.sh BUILD_DIR SECONDS [CORPUS_DIR] [KEEP_DIR]
@@ -15,7 +16,8 @@ corpus=${3:-}
 keep=${4:-$(mktemp -d /tmp/vrk-fuzz-XXXXXX)}
 mkdir -p "$keep"
 vrk=$build/compressor/vrk
-for program in "$build/fuzz/decode_fuzz" "$build/fuzz/unfilter_fuzz" "$build/fuzz/unfilter_seeds" "$vrk"; do
+for program in "$build/fuzz/decode_fuzz" "$build/fuzz/unfilter_fuzz" "$build/fuzz/unfilter_seeds" \
+    "$build/fuzz/round_trip_fuzz" "$vrk"; do
     [ -x "$program" ] || { echo "missing $program: build the fuzz targets first"; exit 2; }
 done
 [ -n "$corpus" ] && [ ! -d "$corpus" ] && { echo "no corpus at $corpus: synthetic seeds only"; corpus=""; }
@@ -42,11 +44,22 @@ fi
 mkdir -p "$keep/unfilter-seeds"
 "$build/fuzz/unfilter_seeds" "$keep/unfilter-seeds" ${corpus:+"$corpus"} >/dev/null || exit 2
 
+# round_trip_fuzz: a level byte, then the input.
+mkdir -p "$keep/round_trip" "$keep/round_trip-seeds"
+for file in "$(dirname "$0")"/../tests/golden/plain/*; do
+    for level in 0 3 7; do
+        { printf "\\$level"; cat "$file"; } >"$keep/round_trip-seeds/$(basename "$file").$level"
+    done
+done
+
 status=0
-for target in decode unfilter; do
+for target in decode unfilter round_trip; do
     log=$keep/$target.log
     # Standard error of the target is closed (decode_fuzz prints a memory
     # line per input); libFuzzer and the sanitizers report on their own copy.
+    # The round trip frees its streams' buffers at every run: a small
+    # quarantine keeps freed memory from filling the memory limit.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=32 \
     "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=2 \
         -artifact_prefix="$keep/$target-" "$keep/$target" "$keep/$target-seeds" >"$log" 2>&1
     result=$?

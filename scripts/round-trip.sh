@@ -86,5 +86,5 @@ leftovers=$(cd "$work/restored" && find . -mindepth 1 -maxdepth 1 ! -name vrk-so
 [ -z "$leftovers" ] || { echo "FAILED: TarVRK left $leftovers behind" >&2; exit 1; }
 packed=$(stat -c %s "$work/restored/vrk-source.tvrk")
 echo "tree      : this repository's source ($files files, $size bytes; no .git, no build folders)"
-echo "archive   : $packed bytes ($(figures "$size" "$packed")), TarVRK with 7-Zip and vrk in $packed_in"
+echo "archive   : $packed bytes ($(figures "$size" "$packed")), TarVRK (a tar piped to vrk) in $packed_in"
 echo "restored  : identical tree, in $restored_in"

@@ -16,7 +16,7 @@ started=$(date +%s)
 set -e
 bash scripts/install-missing.sh wine wine64 tmux
 bash scripts/build-windows.sh --tests
-[ -x build/compressor/vrk ] || bash scripts/build.sh
+[ -x build/compressor/vrk ] && [ -x build/frontend/TarVRK ] || bash scripts/build.sh
 set +e
 
 export WINEDEBUG=-all
@@ -49,6 +49,7 @@ TOOLS=$WORK/tools
 mkdir -p "$TOOLS"
 cp build-windows/vrk.exe build-windows/TarVRK.exe "$TOOLS/"
 LINUX_VRK=$ROOT/build/compressor/vrk
+LINUX_TARVRK=$ROOT/build/frontend/TarVRK
 DRIVE_C=$WINEPREFIX/drive_c
 winpath() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
 
@@ -167,6 +168,41 @@ expect "[ $status -eq 0 ] && diff -r tree unpack/tree && [ -d 'unpack/tree/empty
     "restoring the tree (see unpack.log)"
 mkdir -p linux && "$LINUX_VRK" d pack/tree.tvrk linux/tree.tar 2>/dev/null && tar xf linux/tree.tar -C linux
 expect "diff -r tree linux/tree" "the archive does not restore with the Linux vrk and tar"
+
+# Archives cross between the systems: one made by TarVRK.exe unpacks with the
+# Linux TarVRK, and one made by the Linux TarVRK with TarVRK.exe, each entry
+# as it was (kind, size, bytes, file times to the second).
+entries() { (cd "$1" && find . -mindepth 1 ! -name '*.tvrk' -printf '%p %y %s\n' -type f -printf '%p %TY-%Tm-%Td %TH:%TM:%.2TS\n' | LC_ALL=C sort); }
+mkdir -p cross/tree/sub/deeper "cross/tree/empty folder"
+printf 'old\r\n' >"cross/tree/sub/old file.txt"
+touch -d '1985-06-01 12:00:00' "cross/tree/sub/old file.txt"
+printf 'new' >"cross/tree/sub/deeper/δοκιμή.txt"
+touch -d '2099-12-31 23:59:58' "cross/tree/sub/deeper/δοκιμή.txt"
+: >"cross/tree/empty"
+cp binary cross/tree/binary
+mkdir -p cross/win cross/linux cross/back
+cp -a cross/tree cross/win/
+(cd cross/win && tarvrk "$vrk_only;$seven" tree >../../cross-pack.log 2>&1)
+mv cross/win/tree.tvrk cross/linux/
+(cd cross/linux && PATH=$ROOT/build/compressor:$PATH "$LINUX_TARVRK" tree.tvrk >../../cross-unpack.log 2>&1)
+expect "[ \"\$(entries cross/tree)\" = \"\$(entries cross/linux/tree)\" ] && diff -r cross/tree cross/linux/tree >/dev/null" \
+    "an archive of TarVRK.exe unpacked by the Linux TarVRK differs (see cross-pack.log, cross-unpack.log)"
+(cd cross && PATH=$ROOT/build/compressor:$PATH "$LINUX_TARVRK" tree >../cross-linux.log 2>&1)
+mv cross/tree.tvrk cross/back/
+tarvrk "$vrk_only;$seven" 'cross\back\tree.tvrk' >cross-back.log 2>&1
+expect "[ \"\$(entries cross/tree)\" = \"\$(entries cross/back/tree)\" ] && diff -r cross/tree cross/back/tree >/dev/null" \
+    "an archive of the Linux TarVRK unpacked by TarVRK.exe differs (see cross-linux.log, cross-back.log)"
+
+# Two items stored under one last path part (equal but for case too) end the
+# run before anything is made, naming both.
+mkdir -p alike/A alike/B
+printf 'from A' >alike/A/readme.txt
+printf 'B' >alike/B/README.TXT
+(cd alike && tarvrk "$vrk_only;$seven" 'B\README.TXT' 'A\readme.txt' >../alike.log 2>&1)
+status=$?
+printf '%s\n' '"B\README.TXT" and "A\readme.txt" would both be stored as "readme.txt"' >alike.expected
+expect "[ $status -eq 1 ] && grep -qFf alike.expected alike.log && [ \"\$(ls -A alike | tr '\n' ' ')\" = 'A B ' ]" \
+    "two items stored under one name were not refused (status $status, see alike.log)"
 
 # Several items, one passed as a wildcard for the start-up code to expand.
 mkdir -p many && printf one >many/one.txt && printf two >many/two.txt && printf three >many/three.dat

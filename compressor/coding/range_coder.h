@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "compressor/base/check.h"
 #include "compressor/io/block_stream.h"
 
 namespace vrk {
@@ -68,10 +69,12 @@ inline void shiftLow(Registers& coder, BlockStream& out) {
 // model's predictions leave them hard to foresee.
 template <class Registers>
 inline void encodeBit(Registers& coder, BlockStream& out, int bit, uint32_t p) {
+    VRK_CHECK(p >= 1 && p <= 4095);
     const uint32_t r = (coder.range >> 12) * p;
     const uint32_t zeroMask = uint32_t(bit) - 1;  // all ones for a 0
     coder.low += r & zeroMask;
     coder.range = (r & ~zeroMask) | ((coder.range - r) & zeroMask);
+    VRK_CHECK(coder.range != 0);
     while (coder.range < CoderTop) {
         shiftLow(coder, out);
         coder.range <<= 8;
@@ -95,6 +98,7 @@ inline void startDecoder(PackedStream& coder) {
 
 template <class Registers>
 inline int decodeBit(Registers& coder, BlockStream& in, uint32_t p) {
+    VRK_CHECK(p >= 1 && p <= 4095);
     uint32_t r = (coder.range >> 12) * p;
     int bit;
     if ((coder.code >> 1) < r) {
@@ -105,6 +109,7 @@ inline int decodeBit(Registers& coder, BlockStream& in, uint32_t p) {
         coder.code -= 2 * r;
         coder.range -= r;
     }
+    VRK_CHECK(coder.range != 0);
     while (coder.range < CoderTop) {
         coder.code = (coder.code << 8) | getByte(in);
         coder.range <<= 8;

@@ -1,6 +1,7 @@
 #include "compressor/coding/stream_layout.h"
 
 #include "compressor/coding/range_coder.h"
+#include "compressor/base/check.h"
 #include "compressor/base/fatal.h"
 #include "compressor/base/memory.h"
 #include "compressor/base/progress.h"
@@ -60,6 +61,7 @@ __attribute__((noinline)) bool encodeBlocks(uint8_t& filterFlagState, uint64_t l
         encodeBit(packedStream, n == BlockSize, FullBlockOdds);
         if (n < BlockSize) encodeField(uint32_t(n), LengthBits);
         const FilterCode code = plainStream.filterCode;
+        VRK_CHECK(uint32_t(code) < (uint32_t(1) << FilterCodeBits));
         const int filtered = code != 0;
         encodeBit(packedStream, filtered, filterFlagOdds(filterFlagState));
         filterFlagState = nextState(filterFlagState, filtered);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "compressor/base/check.h"
 #include "compressor/filters/block_filters.h"
 
 namespace vrk {
@@ -52,12 +53,14 @@ void flush(BlockStream& stream);
 void close(BlockStream& stream);
 
 inline uint8_t getByte(BlockStream& stream) {
+    VRK_CHECK(stream.cursor < stream.limit);
     uint8_t byte = *stream.cursor++;
     if (stream.cursor == stream.limit) refill(stream);
     return byte;
 }
 
 inline void putByte(BlockStream& stream, uint8_t byte) {
+    VRK_CHECK(stream.cursor < stream.buffer + BlockSize);
     *stream.cursor++ = byte;
     if (stream.cursor == stream.buffer + BlockSize) flush(stream);
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "compressor/base/check.h"
 #include "compressor/model/bit_counter.h"
 #include "compressor/model/context_addressing.h"
 #include "compressor/model/context_model.h"
@@ -270,6 +271,7 @@ VRK_HOT_INLINE uint32_t codeBits(BitCoder& coder, uint32_t byte, const ByteSlots
             if (i == 0) prefetchCandidateStarts<Tables>(m, last4, decoded);
         }
         const uint32_t node = BitCoder::knowsByte ? nodeOf(byte >> (i + 1), 7 - i) : nodeOf(decoded, 7 - i);
+        VRK_CHECK(node < NodeCount);
         uint8_t* const cell4 = Tables::cell(b.cells4, node);
         uint8_t* const cell6 = Tables::cell(b.cells6, node);
         const uint8_t s2 = b.order2[node];

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "compressor/base/check.h"
+
 namespace vrk {
 
 constexpr int LazyLineBits = 6;
@@ -21,11 +23,15 @@ struct LazyLines {
     uint32_t* lineOf;  // per line of the table: its place in `pool`, 0 until touched
     uint8_t* pool;     // line 0 stays unused
     uint32_t used;     // lines handed out
+    uint32_t lines;    // lines the pool holds, line 0 included
 };
 
 inline uint8_t* lazyByte(LazyLines& table, uint32_t offset) {
     uint32_t& line = table.lineOf[offset >> LazyLineBits];
-    if (line == 0) line = ++table.used;
+    if (line == 0) {
+        VRK_CHECK(table.used + 1 < table.lines);
+        line = ++table.used;
+    }
     return table.pool + (size_t(line) << LazyLineBits) + (offset & (LazyLineBytes - 1));
 }
 

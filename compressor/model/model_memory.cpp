@@ -63,9 +63,10 @@ size_t wholeLineBytes(uint64_t tableBytes) { return size_t(lazyLines(tableBytes)
 // The pool can grow into the dense table (lazyToDense).
 void allocateLazyLines(LazyLines& table, int level, uint64_t tableBytes, uint64_t linesPerByte) {
     table.lineOf = static_cast<uint32_t*>(allocFilledOrStop(lazyDirectoryBytes(tableBytes), 0));
-    table.pool = static_cast<uint8_t*>(
-        allocGrowableOrStop(lazyPoolBytes(level, tableBytes, linesPerByte), wholeLineBytes(tableBytes)));
+    const size_t poolBytes = lazyPoolBytes(level, tableBytes, linesPerByte);
+    table.pool = static_cast<uint8_t*>(allocGrowableOrStop(poolBytes, wholeLineBytes(tableBytes)));
     table.used = 0;
+    table.lines = uint32_t(poolBytes >> LazyLineBits);
 }
 
 void resetLazyLines(LazyLines& table, uint64_t tableBytes) {
@@ -151,7 +152,7 @@ uint8_t* lazyToDense(LazyLines& lines, uint64_t tableBytes, size_t poolBytes) {
         }
     }
     freeBlock(touched, touchedBytes);
-    lines = LazyLines{nullptr, nullptr, 0};
+    lines = LazyLines{nullptr, nullptr, 0, 0};
     return pool;
 }
 

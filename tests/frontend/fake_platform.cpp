@@ -26,6 +26,10 @@ int startAndWait(const ArgumentList& arguments, const std::string& folder) {
     ++fake.started;
     if (arguments.size() == 6 && arguments[1] == "u" && status != -1) fake.entries.insert(arguments[4]);
     if (arguments[0] == "vrk" && status == 0) fake.entries.insert(arguments.back());
+    // An unpack leaves the archive's top-level entries in its folder.
+    if (arguments.size() > 1 && arguments[1] == "x" && status != -1) {
+        for (const std::string& name : fake.unpacked) fake.entries.insert(folder + fake.separator + name);
+    }
     return status;
 }
 
@@ -67,7 +71,9 @@ std::string fullPath(const std::string& path) {
 
 std::string makePrivateFolder(const std::string& prefix) {
     if (fake.privateFolderFails) return std::string();
-    const std::string folder = prefix + "XXXXXX";
+    // Unique names that tests can still spell: XXXXXX, then XXXXX2, ...
+    std::string folder = prefix + "XXXXXX";
+    for (char n = '2'; fake.kinds.count(folder); ++n) folder = prefix + "XXXXX" + n;
     fake.events.push_back("mkdir " + folder);
     fake.kinds[folder] = ItemFolder;
     return folder;
@@ -95,14 +101,91 @@ bool replaceFile(const std::string& from, const std::string& to) {
     return true;
 }
 
+bool underOrAt(const std::string& entry, const std::string& path) {
+    return entry == path || entry.compare(0, path.size() + 1, path + fake.separator) == 0;
+}
+
+bool removeTree(const std::string& path) {
+    fake.events.push_back("rmtree " + path);
+    for (auto entry = fake.entries.begin(); entry != fake.entries.end();) {
+        entry = underOrAt(*entry, path) ? fake.entries.erase(entry) : std::next(entry);
+    }
+    fake.kinds.erase(path);
+    return true;
+}
+
+bool moveNew(const std::string& from, const std::string& to) {
+    if (kindOf(to) != ItemMissing || to == fake.moveFailsTo) return false;
+    fake.events.push_back("move " + from + " > " + to);
+    std::set<std::string> moved;
+    for (auto entry = fake.entries.begin(); entry != fake.entries.end();) {
+        if (underOrAt(*entry, from)) {
+            moved.insert(to + entry->substr(from.size()));
+            entry = fake.entries.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    fake.entries.insert(moved.begin(), moved.end());
+    return true;
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    const std::string inside = folder + fake.separator;
+    for (const std::string& entry : fake.entries) {
+        if (entry.compare(0, inside.size(), inside) == 0 &&
+            entry.find(fake.separator, inside.size()) == std::string::npos) {
+            names.push_back(entry.substr(inside.size()));
+        }
+    }
+    return names;
+}
+
+std::string linkTarget(const std::string& path) {
+    auto found = fake.linkTargets.find(path);
+    return found == fake.linkTargets.end() ? path : found->second;
+}
+
+bool askYesNo(const std::string& question) {
+    fake.events.push_back("ask " + question);
+    return fake.answerYes;
+}
+
+TarResult packTar(const PackJob& job) {
+    fake.packJobs.push_back(job);
+    if (fake.tarAnswer.status == 0) fake.entries.insert(job.compressor.back());
+    return fake.tarAnswer;
+}
+
+TarResult unpackTar(const ArgumentList& restore, const std::string& folder) {
+    fake.unpackJobs.emplace_back(restore, folder);
+    if (fake.tarAnswer.status == 0) {
+        for (const std::string& name : fake.unpacked) fake.entries.insert(folder + fake.separator + name);
+    }
+    return fake.tarAnswer;
+}
+
+TarResult listTar(const ArgumentList&) { return fake.tarAnswer; }
+
 }  // namespace
 
-Platform fakePlatform(const PathConventions& paths) {
-    fake = FakeSystem();
+Platform fakePlatformWithTar(const PathConventions& paths) {
+    Platform platform = fakePlatform(paths);
+    platform.packTar = packTar;
+    platform.unpackTar = unpackTar;
+    platform.listTar = listTar;
+    return platform;
+}
+
+Platform fakePlatform(const PathConventions& paths, bool reset) {
+    if (reset) fake = FakeSystem();
     fake.separator = paths.separator;
-    return Platform{paths,      clearConsole,      writeConsole,     hasKeyboard,  waitForKey, startAndWait,
-                    stopStatus, readEnvironment,   writeEnvironment, entryExists,  itemKind,   otherEntryWithin,
-                    fullPath,   makePrivateFolder, removeFile,       removeFolder, replaceFile};
+    return Platform{paths,        clearConsole,     writeConsole,    hasKeyboard,       waitForKey,
+                    startAndWait, stopStatus,       readEnvironment, writeEnvironment,  entryExists,
+                    itemKind,     otherEntryWithin, fullPath,        makePrivateFolder, removeFile,
+                    removeFolder, replaceFile,      removeTree,      moveNew,           folderEntries,
+                    linkTarget,   askYesNo,         nullptr,         nullptr,           nullptr};
 }
 
 std::string joined(const ArgumentList& arguments) {
@@ -122,7 +205,7 @@ std::vector<std::string> eventsOf(const std::string& prefix) {
 std::vector<std::string> fileEvents() {
     std::vector<std::string> found;
     for (const std::string& event : fake.events) {
-        for (const char* prefix : {"mkdir ", "rename ", "remove ", "rmdir "}) {
+        for (const char* prefix : {"mkdir ", "rename ", "remove ", "rmdir ", "rmtree ", "move "}) {
             if (event.compare(0, std::string(prefix).size(), prefix) == 0) found.push_back(event);
         }
     }

@@ -26,9 +26,19 @@ struct FakeSystem {
     bool keyboard = true;
     bool privateFolderFails = false;
     bool replaceFails = false;
+    std::string moveFailsTo;  // a move to this path fails
+    // Top-level names an unpack command leaves in the folder it runs in.
+    std::vector<std::string> unpacked;
+    std::map<std::string, std::string> linkTargets;  // archive links and what they lead to
+    bool answerYes = false;
+    // The built-in tar, when a test turns it on: what it was asked, and what
+    // it answers.
+    std::vector<PackJob> packJobs;
+    std::vector<std::pair<ArgumentList, std::string>> unpackJobs;  // restore command, folder
+    TarResult tarAnswer{0, std::string(), {}};
 
     // "clear", "out:..", "err:..", "run [folder] ..", "mkdir ..", "rename a > b",
-    // "remove ..", "rmdir ..", "wait"
+    // "remove ..", "rmdir ..", "rmtree ..", "move a > b", "ask ..", "wait"
     std::vector<std::string> events;
     std::vector<std::string> probes;  // every path asked about by entryExists
     std::string out, err;
@@ -38,8 +48,13 @@ struct FakeSystem {
 
 extern FakeSystem fake;
 
-// Resets `fake` and gives a record that works on it under the conventions.
-Platform fakePlatform(const PathConventions& paths);
+// Resets `fake` (unless told not to) and gives a record that works on it
+// under the conventions.
+Platform fakePlatform(const PathConventions& paths, bool reset = true);
+
+// The same with a built-in tar in place of 7-Zip: a pack makes `packed`, an
+// unpack leaves `unpacked` in its folder.
+Platform fakePlatformWithTar(const PathConventions& paths);
 
 // A command as it is logged: its arguments joined by '|'.
 std::string joined(const ArgumentList& arguments);
@@ -47,7 +62,8 @@ std::string joined(const ArgumentList& arguments);
 // The events that start with the prefix, with the prefix taken off.
 std::vector<std::string> eventsOf(const std::string& prefix);
 
-// The events that touch the file system (mkdir, rename, remove, rmdir).
+// The events that touch the file system (mkdir, rename, remove, rmdir,
+// rmtree, move).
 std::vector<std::string> fileEvents();
 
 }  // namespace tarvrk

@@ -44,8 +44,9 @@ struct FlowCase {
     Lines message;  // of the error ending; empty for success
 };
 
-void check(const FlowCase& c) {
-    const Platform platform = windowsSystem();
+// Runs the case on the system `fake` holds now.
+void checkOn(const FlowCase& c) {
+    const Platform platform = fakePlatform(windowsConventions, false);
     fake.statuses = c.statuses;
     for (const std::string& argument : c.arguments) {
         if (!argument.empty()) fake.entries.insert(argument);
@@ -66,17 +67,30 @@ void check(const FlowCase& c) {
     }
 }
 
-// The file events of a run that made `archive` through the private folder
-// `folder` holding `tar`.
-Lines madeThrough(const std::string& folder, const std::string& tar, const std::string& archive) {
-    const std::string packed = folder + "\\" + archive.substr(archive.rfind('\\') + 1);
-    return {"mkdir " + folder, "rename " + packed + " > " + archive, "remove " + folder + "\\" + tar,
-            "rmdir " + folder};
+void check(const FlowCase& c) {
+    windowsSystem();
+    checkOn(c);
 }
 
-// ... that extracted through `folder` holding `tar`.
-Lines extractedThrough(const std::string& folder, const std::string& tar) {
-    return {"mkdir " + folder, "remove " + folder + "\\" + tar, "rmdir " + folder};
+// The file events of a run that made `archive` through the private folder
+// `folder`.
+Lines madeThrough(const std::string& folder, const std::string& archive) {
+    const std::string packed = folder + "\\" + archive.substr(archive.rfind('\\') + 1);
+    return {"mkdir " + folder, "rename " + packed + " > " + archive, "rmtree " + folder};
+}
+
+// ... that unpacked into the private folder `prefix`XXXXXX, the tar in
+// `prefix`XXXXX2, and moved the one entry "photos" into `destination`.
+Lines extractedThrough(const std::string& prefix, const std::string& destination) {
+    return {"mkdir " + prefix + "XXXXXX", "mkdir " + prefix + "XXXXX2",
+            "move " + prefix + "XXXXXX\\photos > " + destination + "photos", "rmtree " + prefix + "XXXXX2",
+            "rmtree " + prefix + "XXXXXX"};
+}
+
+// ... that failed before anything moved.
+Lines extractFailed(const std::string& prefix) {
+    return {"mkdir " + prefix + "XXXXXX", "mkdir " + prefix + "XXXXX2", "rmtree " + prefix + "XXXXX2",
+            "rmtree " + prefix + "XXXXXX"};
 }
 
 const char* const fatal = "ERROR: 7-Zip returned error code 2 (Fatal error).";
@@ -89,8 +103,8 @@ TEST(Flow, Compress) {
          {},
          {{"D:\\work\\photos", ItemFolder}},
          {"7z|u|-ttar|-spd|D:\\work\\.photos.tvrk-XXXXXX\\photos.tar|D:\\work\\photos",
-          "vrk|D:\\work\\.photos.tvrk-XXXXXX\\photos.tar|D:\\work\\.photos.tvrk-XXXXXX\\photos.tvrk"},
-         madeThrough("D:\\work\\.photos.tvrk-XXXXXX", "photos.tar", "D:\\work\\photos.tvrk"),
+          "vrk|3|D:\\work\\.photos.tvrk-XXXXXX\\photos.tar|D:\\work\\.photos.tvrk-XXXXXX\\photos.tvrk"},
+         madeThrough("D:\\work\\.photos.tvrk-XXXXXX", "D:\\work\\photos.tvrk"),
          0,
          {}},
         {"a user's own tar and archive of that name: the tar is untouched, the archive replaced whole",
@@ -99,8 +113,8 @@ TEST(Flow, Compress) {
          {"D:\\w\\p.tar", "D:\\w\\p.tvrk"},
          {},
          {"7z|u|-ttar|-spd|D:\\w\\.p.tvrk-XXXXXX\\p.tar|D:\\w\\p",
-          "vrk|D:\\w\\.p.tvrk-XXXXXX\\p.tar|D:\\w\\.p.tvrk-XXXXXX\\p.tvrk"},
-         madeThrough("D:\\w\\.p.tvrk-XXXXXX", "p.tar", "D:\\w\\p.tvrk"),
+          "vrk|3|D:\\w\\.p.tvrk-XXXXXX\\p.tar|D:\\w\\.p.tvrk-XXXXXX\\p.tvrk"},
+         madeThrough("D:\\w\\.p.tvrk-XXXXXX", "D:\\w\\p.tvrk"),
          0,
          {}},
         {"a second argument names the Archive; later archives are passed over",
@@ -109,8 +123,8 @@ TEST(Flow, Compress) {
          {"D:\\a\\Archive.tar"},
          {},
          {"7z|u|-ttar|-spd|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\x.txt",
-          "vrk|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tvrk"},
-         madeThrough("D:\\a\\.Archive.tvrk-XXXXXX", "Archive.tar", "D:\\a\\Archive.tvrk"),
+          "vrk|3|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tvrk"},
+         madeThrough("D:\\a\\.Archive.tvrk-XXXXXX", "D:\\a\\Archive.tvrk"),
          0,
          {}},
         {"items without a folder give Archive in the current folder; a link is an item",
@@ -121,8 +135,8 @@ TEST(Flow, Compress) {
          {"7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX\\Archive.tar|a.txt",
           "7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX\\Archive.tar|b.txt",
           "7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX\\Archive.tar|C:\\c dir\\c.bin",
-          "vrk|.Archive.tvrk-XXXXXX\\Archive.tar|.Archive.tvrk-XXXXXX\\Archive.tvrk"},
-         madeThrough(".Archive.tvrk-XXXXXX", "Archive.tar", "Archive.tvrk"),
+          "vrk|3|.Archive.tvrk-XXXXXX\\Archive.tar|.Archive.tvrk-XXXXXX\\Archive.tvrk"},
+         madeThrough(".Archive.tvrk-XXXXXX", "Archive.tvrk"),
          0,
          {}},
         {"trailing backslashes are dropped from the archive's name",
@@ -131,8 +145,8 @@ TEST(Flow, Compress) {
          {},
          {{"D:\\pics\\\\", ItemFolder}},
          {"7z|u|-ttar|-spd|D:\\.pics.tvrk-XXXXXX\\pics.tar|D:\\pics\\\\",
-          "vrk|D:\\.pics.tvrk-XXXXXX\\pics.tar|D:\\.pics.tvrk-XXXXXX\\pics.tvrk"},
-         madeThrough("D:\\.pics.tvrk-XXXXXX", "pics.tar", "D:\\pics.tvrk"),
+          "vrk|3|D:\\.pics.tvrk-XXXXXX\\pics.tar|D:\\.pics.tvrk-XXXXXX\\pics.tvrk"},
+         madeThrough("D:\\.pics.tvrk-XXXXXX", "D:\\pics.tvrk"),
          0,
          {}},
         {"names 7-Zip would read as a list file or a switch get a folder in front",
@@ -142,8 +156,8 @@ TEST(Flow, Compress) {
          {},
          {"7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX\\Archive.tar|.\\@list",
           "7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX\\Archive.tar|.\\-sdel",
-          "vrk|.Archive.tvrk-XXXXXX\\Archive.tar|.Archive.tvrk-XXXXXX\\Archive.tvrk"},
-         madeThrough(".Archive.tvrk-XXXXXX", "Archive.tar", "Archive.tvrk"),
+          "vrk|3|.Archive.tvrk-XXXXXX\\Archive.tar|.Archive.tvrk-XXXXXX\\Archive.tvrk"},
+         madeThrough(".Archive.tvrk-XXXXXX", "Archive.tvrk"),
          0,
          {}},
         {"7-Zip's warning (1): the archive is made, the run ends non-zero",
@@ -153,8 +167,8 @@ TEST(Flow, Compress) {
          {},
          {"7z|u|-ttar|-spd|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\x",
           "7z|u|-ttar|-spd|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\y",
-          "vrk|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tvrk"},
-         madeThrough("D:\\a\\.Archive.tvrk-XXXXXX", "Archive.tar", "D:\\a\\Archive.tvrk"),
+          "vrk|3|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tvrk"},
+         madeThrough("D:\\a\\.Archive.tvrk-XXXXXX", "D:\\a\\Archive.tvrk"),
          1,
          {"ERROR: 7-Zip reported warnings; see its messages above."}},
         {"7-Zip fatal error on the second of three items: the tar stays and is named, no vrk",
@@ -164,29 +178,26 @@ TEST(Flow, Compress) {
          {},
          {"7z|u|-ttar|-spd|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\1",
           "7z|u|-ttar|-spd|D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar|D:\\a\\2"},
-         {"mkdir D:\\a\\.Archive.tvrk-XXXXXX"},
+         {"mkdir D:\\a\\.Archive.tvrk-XXXXXX", "rmtree D:\\a\\.Archive.tvrk-XXXXXX"},
          2,
-         {fatal,
-          "The intermediate folder \"D:\\a\\.Archive.tvrk-XXXXXX\" is kept, with "
-          "\"D:\\a\\.Archive.tvrk-XXXXXX\\Archive.tar\" in it."}},
+         {fatal}},
         {"vrk fails: the tar is kept",
          {"D:\\a\\x"},
          {0, 1},
          {},
          {},
          {"7z|u|-ttar|-spd|D:\\a\\.x.tvrk-XXXXXX\\x.tar|D:\\a\\x",
-          "vrk|D:\\a\\.x.tvrk-XXXXXX\\x.tar|D:\\a\\.x.tvrk-XXXXXX\\x.tvrk"},
-         {"mkdir D:\\a\\.x.tvrk-XXXXXX"},
+          "vrk|3|D:\\a\\.x.tvrk-XXXXXX\\x.tar|D:\\a\\.x.tvrk-XXXXXX\\x.tvrk"},
+         {"mkdir D:\\a\\.x.tvrk-XXXXXX", "rmtree D:\\a\\.x.tvrk-XXXXXX"},
          1,
-         {"ERROR: vrk returned error code 1.",
-          "The intermediate folder \"D:\\a\\.x.tvrk-XXXXXX\" is kept, with \"D:\\a\\.x.tvrk-XXXXXX\\x.tar\" in it."}},
+         {"ERROR: vrk returned error code 1."}},
         {"7-Zip could not be started: the empty private folder goes",
          {"D:\\a\\x"},
          {-1},
          {},
          {},
          {"7z|u|-ttar|-spd|D:\\a\\.x.tvrk-XXXXXX\\x.tar|D:\\a\\x"},
-         {"mkdir D:\\a\\.x.tvrk-XXXXXX", "rmdir D:\\a\\.x.tvrk-XXXXXX"},
+         {"mkdir D:\\a\\.x.tvrk-XXXXXX", "rmtree D:\\a\\.x.tvrk-XXXXXX"},
          1,
          {"ERROR: 7-Zip returned error code -1 (Could not be started)."}},
         {"paths are passed whole, quotes and all",
@@ -195,9 +206,9 @@ TEST(Flow, Compress) {
          {},
          {},
          {"7z|u|-ttar|-spd|D:\\a\\.say \"hi\" & bye.tvrk-XXXXXX\\say \"hi\" & bye.tar|D:\\a\\say \"hi\" & bye",
-          "vrk|D:\\a\\.say \"hi\" & bye.tvrk-XXXXXX\\say \"hi\" & bye.tar|D:\\a\\.say \"hi\" & bye.tvrk-XXXXXX\\say "
+          "vrk|3|D:\\a\\.say \"hi\" & bye.tvrk-XXXXXX\\say \"hi\" & bye.tar|D:\\a\\.say \"hi\" & bye.tvrk-XXXXXX\\say "
           "\"hi\" & bye.tvrk"},
-         madeThrough("D:\\a\\.say \"hi\" & bye.tvrk-XXXXXX", "say \"hi\" & bye.tar", "D:\\a\\say \"hi\" & bye.tvrk"),
+         madeThrough("D:\\a\\.say \"hi\" & bye.tvrk-XXXXXX", "D:\\a\\say \"hi\" & bye.tvrk"),
          0,
          {}},
     };
@@ -323,10 +334,7 @@ TEST(Flow, FailuresAroundThePrivateFolder) {
         fake.entries.insert("D:\\a\\x");
         fake.replaceFails = true;
         EXPECT_EQ(1, runTarVrk(platform, {"D:\\a\\x"}));
-        EXPECT_EQ(promptEnding({"ERROR: Could not put the archive in place as \"D:\\a\\x.tvrk\".",
-                                "The intermediate folder \"D:\\a\\.x.tvrk-XXXXXX\" is kept, with "
-                                "\"D:\\a\\.x.tvrk-XXXXXX\\x.tar\" in it."}),
-                  fake.err);
+        EXPECT_EQ(promptEnding({"ERROR: Could not put the archive in place as \"D:\\a\\x.tvrk\"."}), fake.err);
         EXPECT_EQ(0u, fake.entries.count("D:\\a\\x.tvrk"));
     }
 }
@@ -373,22 +381,19 @@ TEST(Flow, EveryArchiverFailureEndsTheRunWithItsOwnMessage) {
                {},
                {},
                {"7z|u|-ttar|-spd|D:\\a\\.x.tvrk-XXXXXX\\x.tar|D:\\a\\x"},
-               {"mkdir D:\\a\\.x.tvrk-XXXXXX"},
+               {"mkdir D:\\a\\.x.tvrk-XXXXXX", "rmtree D:\\a\\.x.tvrk-XXXXXX"},
                f.exitStatus,
-               {f.message,
-                "The intermediate folder \"D:\\a\\.x.tvrk-XXXXXX\" is kept, with "
-                "\"D:\\a\\.x.tvrk-XXXXXX\\x.tar\" in it."}});
+               {f.message}});
         check({"unpack",
                {"D:\\a\\x.tvrk", "D:\\b\\y.tvrk"},
                {0, f.status},
                {},
                {},
-               {"vrk|d|D:\\a\\x.tvrk|D:\\a\\.x.tvrk-XXXXXX\\x.tar", "[D:\\a\\] 7z|x|-spd|.x.tvrk-XXXXXX\\x.tar"},
-               {"mkdir D:\\a\\.x.tvrk-XXXXXX"},
+               {"vrk|d|D:\\a\\x.tvrk|D:\\a\\.x.tvrk-XXXXX2\\x.tar",
+                "[D:\\a\\.x.tvrk-XXXXXX] 7z|x|-ttar|-spd|..\\.x.tvrk-XXXXX2\\x.tar"},
+               extractFailed("D:\\a\\.x.tvrk-"),
                f.exitStatus,
-               {f.message,
-                "The intermediate folder \"D:\\a\\.x.tvrk-XXXXXX\" is kept, with "
-                "\"D:\\a\\.x.tvrk-XXXXXX\\x.tar\" in it."}});
+               {f.message}});
     }
 }
 
@@ -399,9 +404,9 @@ TEST(Flow, Extract) {
          {},
          {"D:\\in\\PHOTOS.tar"},
          {},
-         {"vrk|d|D:\\in\\PHOTOS.TVRK|D:\\in\\.PHOTOS.TVRK-XXXXXX\\PHOTOS.tar",
-          "[D:\\in\\] 7z|x|-spd|.PHOTOS.TVRK-XXXXXX\\PHOTOS.tar"},
-         extractedThrough("D:\\in\\.PHOTOS.TVRK-XXXXXX", "PHOTOS.tar"),
+         {"vrk|d|D:\\in\\PHOTOS.TVRK|D:\\in\\.PHOTOS.TVRK-XXXXX2\\PHOTOS.tar",
+          "[D:\\in\\.PHOTOS.TVRK-XXXXXX] 7z|x|-ttar|-spd|..\\.PHOTOS.TVRK-XXXXX2\\PHOTOS.tar"},
+         extractedThrough("D:\\in\\.PHOTOS.TVRK-", "D:\\in\\"),
          0,
          {}},
         {"several archives, each into its own folder; items passed over",
@@ -409,10 +414,16 @@ TEST(Flow, Extract) {
          {},
          {},
          {},
-         {"vrk|d|D:\\a\\one.tvrk|D:\\a\\.one.tvrk-XXXXXX\\one.tar", "[D:\\a\\] 7z|x|-spd|.one.tvrk-XXXXXX\\one.tar",
-          "vrk|d|D:\\b\\two.tvrk|D:\\b\\.two.tvrk-XXXXXX\\two.tar", "[D:\\b\\] 7z|x|-spd|.two.tvrk-XXXXXX\\two.tar"},
-         {"mkdir D:\\a\\.one.tvrk-XXXXXX", "remove D:\\a\\.one.tvrk-XXXXXX\\one.tar", "rmdir D:\\a\\.one.tvrk-XXXXXX",
-          "mkdir D:\\b\\.two.tvrk-XXXXXX", "remove D:\\b\\.two.tvrk-XXXXXX\\two.tar", "rmdir D:\\b\\.two.tvrk-XXXXXX"},
+         {"vrk|d|D:\\a\\one.tvrk|D:\\a\\.one.tvrk-XXXXX2\\one.tar",
+          "[D:\\a\\.one.tvrk-XXXXXX] 7z|x|-ttar|-spd|..\\.one.tvrk-XXXXX2\\one.tar",
+          "vrk|d|D:\\b\\two.tvrk|D:\\b\\.two.tvrk-XXXXX2\\two.tar",
+          "[D:\\b\\.two.tvrk-XXXXXX] 7z|x|-ttar|-spd|..\\.two.tvrk-XXXXX2\\two.tar"},
+         [] {
+             Lines both = extractedThrough("D:\\a\\.one.tvrk-", "D:\\a\\");
+             const Lines second = extractedThrough("D:\\b\\.two.tvrk-", "D:\\b\\");
+             both.insert(both.end(), second.begin(), second.end());
+             return both;
+         }(),
          0,
          {}},
         {"an archive without a folder is unpacked in the current folder; a link to one will do",
@@ -420,42 +431,169 @@ TEST(Flow, Extract) {
          {},
          {},
          {{"photos.tvrk", ItemLink}},
-         {"vrk|d|photos.tvrk|.photos.tvrk-XXXXXX\\photos.tar", "7z|x|-spd|.photos.tvrk-XXXXXX\\photos.tar"},
-         extractedThrough(".photos.tvrk-XXXXXX", "photos.tar"),
+         {"vrk|d|photos.tvrk|.photos.tvrk-XXXXX2\\photos.tar",
+          "[.photos.tvrk-XXXXXX] 7z|x|-ttar|-spd|..\\.photos.tvrk-XXXXX2\\photos.tar"},
+         extractedThrough(".photos.tvrk-", ""),
          0,
          {}},
         {"7-Zip's warning (1): the run goes on and ends non-zero",
-         {"D:\\a\\1.tvrk", "D:\\a\\2.TvRk"},
+         {"D:\\a\\1.tvrk"},
          {0, 1},
          {},
          {},
-         {"vrk|d|D:\\a\\1.tvrk|D:\\a\\.1.tvrk-XXXXXX\\1.tar", "[D:\\a\\] 7z|x|-spd|.1.tvrk-XXXXXX\\1.tar",
-          "vrk|d|D:\\a\\2.TvRk|D:\\a\\.2.TvRk-XXXXXX\\2.tar", "[D:\\a\\] 7z|x|-spd|.2.TvRk-XXXXXX\\2.tar"},
-         {"mkdir D:\\a\\.1.tvrk-XXXXXX", "remove D:\\a\\.1.tvrk-XXXXXX\\1.tar", "rmdir D:\\a\\.1.tvrk-XXXXXX",
-          "mkdir D:\\a\\.2.TvRk-XXXXXX", "remove D:\\a\\.2.TvRk-XXXXXX\\2.tar", "rmdir D:\\a\\.2.TvRk-XXXXXX"},
+         {"vrk|d|D:\\a\\1.tvrk|D:\\a\\.1.tvrk-XXXXX2\\1.tar",
+          "[D:\\a\\.1.tvrk-XXXXXX] 7z|x|-ttar|-spd|..\\.1.tvrk-XXXXX2\\1.tar"},
+         extractedThrough("D:\\a\\.1.tvrk-", "D:\\a\\"),
          1,
          {"ERROR: 7-Zip reported warnings; see its messages above."}},
-        {"7-Zip could not be started to unpack: the restored tar is kept",
+        {"7-Zip could not be started to unpack: nothing is left",
          {"D:\\a\\x.tvrk"},
          {0, -1},
          {},
          {},
-         {"vrk|d|D:\\a\\x.tvrk|D:\\a\\.x.tvrk-XXXXXX\\x.tar", "[D:\\a\\] 7z|x|-spd|.x.tvrk-XXXXXX\\x.tar"},
-         {"mkdir D:\\a\\.x.tvrk-XXXXXX"},
+         {"vrk|d|D:\\a\\x.tvrk|D:\\a\\.x.tvrk-XXXXX2\\x.tar",
+          "[D:\\a\\.x.tvrk-XXXXXX] 7z|x|-ttar|-spd|..\\.x.tvrk-XXXXX2\\x.tar"},
+         extractFailed("D:\\a\\.x.tvrk-"),
          1,
-         {"ERROR: 7-Zip returned error code -1 (Could not be started).",
-          "The intermediate folder \"D:\\a\\.x.tvrk-XXXXXX\" is kept, with \"D:\\a\\.x.tvrk-XXXXXX\\x.tar\" in it."}},
-        {"vrk fails: no unpacking, the empty private folder goes",
+         {"ERROR: 7-Zip returned error code -1 (Could not be started)."}},
+        {"vrk fails: no unpacking, nothing is left",
          {"D:\\a\\x.tvrk", "D:\\a\\y.tvrk"},
          {1},
          {},
          {},
-         {"vrk|d|D:\\a\\x.tvrk|D:\\a\\.x.tvrk-XXXXXX\\x.tar"},
-         {"mkdir D:\\a\\.x.tvrk-XXXXXX", "rmdir D:\\a\\.x.tvrk-XXXXXX"},
+         {"vrk|d|D:\\a\\x.tvrk|D:\\a\\.x.tvrk-XXXXX2\\x.tar"},
+         extractFailed("D:\\a\\.x.tvrk-"),
          1,
          {"ERROR: vrk returned error code 1."}},
+        {"an entry of the archive is there already: nothing moves, nothing is left",
+         {"D:\\a\\x.tvrk"},
+         {},
+         {"D:\\a\\photos\\p.txt"},
+         {{"D:\\a\\photos", ItemFolder}},
+         {"vrk|d|D:\\a\\x.tvrk|D:\\a\\.x.tvrk-XXXXX2\\x.tar",
+          "[D:\\a\\.x.tvrk-XXXXXX] 7z|x|-ttar|-spd|..\\.x.tvrk-XXXXX2\\x.tar"},
+         extractFailed("D:\\a\\.x.tvrk-"),
+         1,
+         {"ERROR: \"D:\\a\\photos\" already exists; nothing was unpacked."}},
     };
-    for (const FlowCase& c : cases) check(c);
+    for (const FlowCase& c : cases) {
+        windowsSystem();
+        fake.unpacked = {"photos"};
+        checkOn(c);
+    }
+}
+
+// Asked once on a console, the user lets the archives replace what is there:
+// the old entries go aside, the new come in, and the old go at the end.
+TEST(Flow, ReplacingIsAskedOnceForTheWholeRun) {
+    for (const bool yes : {true, false}) {
+        const Platform platform = windowsSystem();
+        fake.unpacked = {"photos"};
+        fake.answerYes = yes;
+        fake.entries.insert({"D:\\a\\x.tvrk", "D:\\a\\y.tvrk", "D:\\a\\photos"});
+        const int status = runTarVrk(platform, {"D:\\a\\x.tvrk", "D:\\a\\y.tvrk"});
+        EXPECT_EQ(1u, eventsOf("ask ").size()) << yes;
+        EXPECT_EQ("\"D:\\a\\photos\" already exists. Replace what the archives hold? [y/N] ", eventsOf("ask ")[0]);
+        if (yes) {
+            EXPECT_EQ(0, status);
+            EXPECT_EQ(
+                (Lines{"D:\\a\\photos > D:\\a\\.x.tvrk-XXXXX3\\photos", "D:\\a\\.x.tvrk-XXXXXX\\photos > D:\\a\\photos",
+                       "D:\\a\\photos > D:\\a\\.y.tvrk-XXXXX3\\photos",
+                       "D:\\a\\.y.tvrk-XXXXXX\\photos > D:\\a\\photos"}),
+                eventsOf("move "));
+        } else {
+            EXPECT_EQ(1, status);
+            EXPECT_EQ(0u, eventsOf("move ").size());
+        }
+        EXPECT_EQ(1u, fake.entries.count("D:\\a\\photos"));
+        for (const std::string& entry : fake.entries) EXPECT_EQ(std::string::npos, entry.find("XXXX")) << entry;
+    }
+}
+
+// The second of two entries cannot move: the first goes back, and the
+// destination is as it was.
+TEST(Flow, AMoveThatFailsIsUndone) {
+    const Platform platform = windowsSystem();
+    fake.unpacked = {"a", "b"};
+    fake.entries.insert("D:\\w\\x.tvrk");
+    fake.moveFailsTo = "D:\\w\\b";
+    EXPECT_EQ(1, runTarVrk(platform, {"D:\\w\\x.tvrk"}));
+    EXPECT_EQ((Lines{"D:\\w\\.x.tvrk-XXXXXX\\a > D:\\w\\a", "D:\\w\\a > D:\\w\\.x.tvrk-XXXXXX\\a"}), eventsOf("move "));
+    EXPECT_EQ(promptEnding({"ERROR: Could not move \"D:\\w\\b\" into place."}), fake.err);
+    EXPECT_EQ((std::set<std::string>{"C:\\Bin\\7z.exe", "C:\\Bin\\vrk.exe", "D:\\w\\x.tvrk"}), fake.entries);
+}
+
+// Items are stored under their last path part: two alike end the run before
+// anything is made, byte for byte on Linux, blind to case on Windows.
+TEST(Flow, ItemsThatWouldBeStoredUnderOneNameEndTheRunFirst) {
+    const struct {
+        const PathConventions* paths;
+        ArgumentList items;
+        const char* message;  // empty: archived
+    } cases[] = {
+        {&windowsConventions,
+         {"D:\\B\\readme.txt", "D:\\A\\readme.txt"},
+         "ERROR: \"D:\\B\\readme.txt\" and \"D:\\A\\readme.txt\" would both be stored as \"readme.txt\"; archive "
+         "them apart."},
+        {&windowsConventions,
+         {"x", "D:\\a\\docs", "D:\\b\\DOCS\\"},
+         "ERROR: \"D:\\a\\docs\" and \"D:\\b\\DOCS\\\" would both be stored as \"DOCS\"; archive them apart."},
+        {&linuxConventions,
+         {"readme.txt", "../A/readme.txt"},
+         "ERROR: \"readme.txt\" and \"../A/readme.txt\" would both be stored as \"readme.txt\"; archive them apart."},
+        {&linuxConventions, {"a/docs", "b/DOCS"}, ""},
+    };
+    for (const auto& c : cases) {
+        const Platform platform = fakePlatform(*c.paths);
+        fake.environment["PATH"] = c.paths->separator == '/' ? "/bin" : "C:\\Bin";
+        fake.entries = {"/bin/7z", "/bin/vrk", "C:\\Bin\\7z.exe", "C:\\Bin\\vrk.exe"};
+        for (const std::string& item : c.items) fake.entries.insert(item);
+        const int status = runTarVrk(platform, c.items);
+        if (*c.message) {
+            EXPECT_EQ(1, status) << c.message;
+            EXPECT_NE(std::string::npos, fake.err.find(c.message)) << fake.err;
+            EXPECT_EQ(0u, eventsOf("run ").size()) << c.message;
+            EXPECT_EQ(0u, fileEvents().size()) << c.message;
+        } else {
+            EXPECT_EQ(0, status) << fake.err;
+        }
+    }
+}
+
+// Options before the names: the level goes to vrk; --list restores and
+// lists each archive without unpacking it.
+TEST(Flow, LevelAndList) {
+    Platform platform = windowsSystem();
+    fake.entries.insert("D:\\a\\x");
+    EXPECT_EQ(0, runTarVrk(platform, {"-7", "D:\\a\\x"}));
+    EXPECT_EQ("vrk|7|D:\\a\\.x.tvrk-XXXXXX\\x.tar|D:\\a\\.x.tvrk-XXXXXX\\x.tvrk", eventsOf("run ").back());
+
+    platform = windowsSystem();
+    fake.entries.insert("D:\\a\\x.tvrk");
+    EXPECT_EQ(0, runTarVrk(platform, {"--list", "D:\\a\\x.tvrk"}));
+    EXPECT_EQ(
+        (Lines{"vrk|d|D:\\a\\x.tvrk|D:\\a\\.x.tvrk-XXXXXX\\x.tar", "7z|l|-ttar|-spd|D:\\a\\.x.tvrk-XXXXXX\\x.tar"}),
+        eventsOf("run "));
+    EXPECT_EQ((Lines{"mkdir D:\\a\\.x.tvrk-XXXXXX", "rmtree D:\\a\\.x.tvrk-XXXXXX"}), fileEvents());
+    EXPECT_EQ(0u, eventsOf("clear").size());
+
+    // A level alone names nothing.
+    platform = windowsSystem();
+    EXPECT_EQ(2, runTarVrk(platform, {"-3"}));
+    EXPECT_EQ(0u, eventsOf("run ").size());
+}
+
+// An archive named by a link: the link stays, what it leads to is replaced.
+TEST(Flow, AnArchiveThatIsALinkIsWrittenWhereItLeads) {
+    const Platform platform = windowsSystem();
+    fake.entries.insert({"D:\\a\\photos", "D:\\a\\photos.tvrk", "D:\\backup\\photos.tvrk"});
+    fake.kinds["D:\\a\\photos.tvrk"] = ItemLink;
+    fake.linkTargets["D:\\a\\photos.tvrk"] = "D:\\backup\\photos.tvrk";
+    EXPECT_EQ(0, runTarVrk(platform, {"D:\\a\\photos"}));
+    EXPECT_EQ((Lines{"mkdir D:\\backup\\.photos.tvrk-XXXXXX",
+                     "rename D:\\backup\\.photos.tvrk-XXXXXX\\photos.tvrk > D:\\backup\\photos.tvrk",
+                     "rmtree D:\\backup\\.photos.tvrk-XXXXXX"}),
+              fileEvents());
 }
 
 TEST(Flow, EndingsBeforeAnythingRuns) {
@@ -506,9 +644,9 @@ TEST(Flow, UsageHelpAndVersion) {
         bool toErr;
         const char* firstLine;
     } cases[] = {
-        {{}, 2, true, "Usage: TarVRK ITEM..."},
-        {{"-h"}, 0, false, "Usage: TarVRK ITEM..."},
-        {{"--help"}, 0, false, "Usage: TarVRK ITEM..."},
+        {{}, 2, true, "Usage: TarVRK [-0..-7] ITEM..."},
+        {{"-h"}, 0, false, "Usage: TarVRK [-0..-7] ITEM..."},
+        {{"--help"}, 0, false, "Usage: TarVRK [-0..-7] ITEM..."},
         {{"-V"}, 0, false, "TarVRK " VRK_VERSION_STRING ", stream format " VRK_STREAM_FORMAT "\r\n"},
         {{"--version"}, 0, false, "TarVRK " VRK_VERSION_STRING ", stream format " VRK_STREAM_FORMAT "\r\n"},
     };
@@ -539,7 +677,7 @@ TEST(Flow, HelpAmongOtherArgumentsIsAnItem) {
     EXPECT_EQ(0, runTarVrk(platform, {"--help", "x"}));
     EXPECT_EQ((Lines{"7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX\\Archive.tar|.\\--help",
                      "7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX\\Archive.tar|x",
-                     "vrk|.Archive.tvrk-XXXXXX\\Archive.tar|.Archive.tvrk-XXXXXX\\Archive.tvrk"}),
+                     "vrk|3|.Archive.tvrk-XXXXXX\\Archive.tar|.Archive.tvrk-XXXXXX\\Archive.tvrk"}),
               eventsOf("run "));
 }
 
@@ -549,7 +687,7 @@ TEST(Flow, ConsoleLinesOfASuccessfulCompression) {
     ASSERT_EQ(0, runTarVrk(platform, {"D:\\a\\x", "D:\\a\\y"}));
     // The window is cleared first; then title, notice and an empty line; the
     // only other line is the empty one just before the compressor runs.
-    ASSERT_EQ(12u, fake.events.size());
+    ASSERT_EQ(11u, fake.events.size());
     const std::string notice = fake.events[2];
     EXPECT_EQ("out:", notice.substr(0, 4));
     EXPECT_GT(notice.size(), 6u);
@@ -563,10 +701,9 @@ TEST(Flow, ConsoleLinesOfASuccessfulCompression) {
                             "run 7z|u|-ttar|-spd|" + folder + "\\Archive.tar|D:\\a\\x",
                             "run 7z|u|-ttar|-spd|" + folder + "\\Archive.tar|D:\\a\\y",
                             "out:" + emptyLine,
-                            "run vrk|" + folder + "\\Archive.tar|" + folder + "\\Archive.tvrk",
+                            "run vrk|3|" + folder + "\\Archive.tar|" + folder + "\\Archive.tvrk",
                             "rename " + folder + "\\Archive.tvrk > D:\\a\\Archive.tvrk",
-                            "remove " + folder + "\\Archive.tar",
-                            "rmdir " + folder};
+                            "rmtree " + folder};
     EXPECT_EQ(expected, fake.events);
     EXPECT_EQ("", fake.err);
 }
@@ -577,11 +714,51 @@ TEST(Flow, NoKeyboardMeansNoPromptAndNoWait) {
     fake.keyboard = false;
     fake.statuses = {2};
     EXPECT_EQ(2, runTarVrk(platform, {"D:\\a\\x"}));
-    EXPECT_EQ(emptyLine + "ERROR: 7-Zip returned error code 2 (Fatal error).\r\n" +
-                  "The intermediate folder \"D:\\a\\.x.tvrk-XXXXXX\" is kept, with "
-                  "\"D:\\a\\.x.tvrk-XXXXXX\\x.tar\" in it.\r\n",
-              fake.err);
+    EXPECT_EQ(emptyLine + "ERROR: 7-Zip returned error code 2 (Fatal error).\r\n", fake.err);
     EXPECT_EQ(0u, eventsOf("wait").size());
+}
+
+// With the built-in tar no 7-Zip is looked for; the tar goes through the
+// compressor's standard streams, the private folder and the archive never
+// enter it, and a dot folder is followed to the folder it stands for.
+TEST(Flow, BuiltInTar) {
+    Platform platform = fakePlatformWithTar(linuxConventions);
+    fake.environment["PATH"] = "/usr/bin";
+    fake.entries = {"/usr/bin/vrk", "/h/a.txt", "."};
+    fake.kinds["."] = ItemFolder;
+    fake.fullPaths["."] = "/h/photos";
+    EXPECT_EQ(0, runTarVrk(platform, {"-5", ".", "/h/a.txt"}));
+    ASSERT_EQ(1u, fake.packJobs.size());
+    const PackJob& job = fake.packJobs[0];
+    EXPECT_EQ((Lines{"/h/photos/", "/h/a.txt"}), job.items);
+    EXPECT_EQ((Lines{"photos", "a.txt"}), job.storedNames);
+    EXPECT_EQ((Lines{"/h/.Archive.tvrk-XXXXXX", "/h/Archive.tvrk"}), job.skipped);
+    EXPECT_EQ("vrk|5|:|/h/.Archive.tvrk-XXXXXX/archive.tvrk", joined(job.compressor));
+    EXPECT_EQ((Lines{"mkdir /h/.Archive.tvrk-XXXXXX", "rename /h/.Archive.tvrk-XXXXXX/archive.tvrk > /h/Archive.tvrk",
+                     "rmtree /h/.Archive.tvrk-XXXXXX"}),
+              fileEvents());
+    for (const std::string& probe : fake.probes) EXPECT_EQ(std::string::npos, probe.find("7z")) << probe;
+
+    platform = fakePlatformWithTar(linuxConventions);
+    fake.environment["PATH"] = "/usr/bin";
+    fake.entries = {"/usr/bin/vrk", "x.tvrk"};
+    fake.unpacked = {"photos"};
+    EXPECT_EQ(0, runTarVrk(platform, {"x.tvrk"}));
+    ASSERT_EQ(1u, fake.unpackJobs.size());
+    EXPECT_EQ("vrk|d|x.tvrk|:", joined(fake.unpackJobs[0].first));
+    EXPECT_EQ(".x.tvrk-XXXXXX", fake.unpackJobs[0].second);
+    EXPECT_EQ((Lines{"mkdir .x.tvrk-XXXXXX", "move .x.tvrk-XXXXXX/photos > photos", "rmtree .x.tvrk-XXXXXX"}),
+              fileEvents());
+
+    // A refusal: its notes come first, then the error; nothing moves.
+    platform = fakePlatformWithTar(linuxConventions);
+    fake.environment["PATH"] = "/usr/bin";
+    fake.entries = {"/usr/bin/vrk", "x.tvrk"};
+    fake.keyboard = false;
+    fake.tarAnswer = {1, "ERROR: Nothing was unpacked.", {"Refused \"../x\": its name leads outside the folder."}};
+    EXPECT_EQ(1, runTarVrk(platform, {"x.tvrk"}));
+    EXPECT_EQ("Refused \"../x\": its name leads outside the folder.\n\nERROR: Nothing was unpacked.\n", fake.err);
+    EXPECT_EQ((Lines{"mkdir .x.tvrk-XXXXXX", "rmtree .x.tvrk-XXXXXX"}), fileEvents());
 }
 
 TEST(Flow, LinuxConventions) {
@@ -593,10 +770,10 @@ TEST(Flow, LinuxConventions) {
     EXPECT_EQ((Lines{"7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX/Archive.tar|./-sdel",
                      "7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX/Archive.tar|/home/u/b c",
                      "7z|u|-ttar|-spd|.Archive.tvrk-XXXXXX/Archive.tar|./@list",
-                     "vrk|.Archive.tvrk-XXXXXX/Archive.tar|.Archive.tvrk-XXXXXX/Archive.tvrk"}),
+                     "vrk|3|.Archive.tvrk-XXXXXX/Archive.tar|.Archive.tvrk-XXXXXX/Archive.tvrk"}),
               eventsOf("run "));
-    EXPECT_EQ(madeThrough(".Archive.tvrk-XXXXXX", "Archive.tar", "Archive.tvrk").size(), fileEvents().size());
-    EXPECT_EQ("rmdir .Archive.tvrk-XXXXXX", fileEvents().back());
+    EXPECT_EQ(madeThrough(".Archive.tvrk-XXXXXX", "Archive.tvrk").size(), fileEvents().size());
+    EXPECT_EQ("rmtree .Archive.tvrk-XXXXXX", fileEvents().back());
     EXPECT_EQ("/usr/bin:/usr/lib/p7zip", fake.environment["PATH"]);
     EXPECT_EQ("TarVRK Archiver v1.1\n", fake.out.substr(0, 21));
     EXPECT_EQ("\n\n", fake.out.substr(fake.out.size() - 2));
@@ -614,12 +791,10 @@ TEST(Flow, LinuxConventions) {
     fake.entries = {"/usr/bin/7za", "/usr/bin/vrk", ":x.tvrk"};
     fake.statuses = {0, 2};
     EXPECT_EQ(2, runTarVrk(platform, {":x.tvrk"}));
-    EXPECT_EQ((Lines{"vrk|d|./:x.tvrk|.:x.tvrk-XXXXXX/:x.tar", "7za|x|-spd|.:x.tvrk-XXXXXX/:x.tar"}), eventsOf("run "));
-    EXPECT_EQ(
-        "\nERROR: 7-Zip returned error code 2 (Fatal error).\n"
-        "The intermediate folder \".:x.tvrk-XXXXXX\" is kept, with \".:x.tvrk-XXXXXX/:x.tar\" in it.\n"
-        "\n\n\n\nPress any key to exit...\n",
-        fake.err);
+    EXPECT_EQ((Lines{"vrk|d|./:x.tvrk|.:x.tvrk-XXXXX2/:x.tar",
+                     "[.:x.tvrk-XXXXXX] 7za|x|-ttar|-spd|../.:x.tvrk-XXXXX2/:x.tar"}),
+              eventsOf("run "));
+    EXPECT_EQ("\nERROR: 7-Zip returned error code 2 (Fatal error).\n\n\n\n\nPress any key to exit...\n", fake.err);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -227,6 +228,70 @@ TEST(LinuxFiles, FullPathsOfDotFolders) {
     EXPECT_EQ(folder + "/photos", fullPath("photos/."));
     EXPECT_EQ(folder, fullPath("photos/.."));
     EXPECT_EQ("", fullPath("gone/.."));
+}
+
+// "." is the folder by the path the user stands in when $PWD names it, so a
+// folder reached through a link keeps the name it has there.
+TEST(LinuxFiles, DotIsTheFolderByThePathTheUserStandsIn) {
+    Sandbox box;
+    char* real = realpath(box.folder().c_str(), nullptr);
+    const std::string folder = real;
+    free(real);
+    mkdir(box.path("real").c_str(), 0755);
+    mkdir(box.path("real/pics").c_str(), 0755);
+    mkdir(box.path("home").c_str(), 0755);
+    ASSERT_EQ(0, symlink("../real/pics", box.path("home/photos").c_str()));
+    const std::string oldPwd = readEnvironment("PWD");
+    ASSERT_EQ(0, chdir(box.path("home/photos").c_str()));
+    const struct {
+        const char* pwd;
+        const char* path;
+        std::string expected;
+    } cases[] = {
+        {"/home/photos", ".", folder + "/home/photos"},
+        {"/home/photos/", "./", folder + "/home/photos"},
+        {"/home/photos", "..", folder + "/real"},  // the folder above, as the system sees it
+        {"/real", ".", folder + "/real/pics"},     // $PWD names another folder: not taken
+    };
+    for (const auto& c : cases) {
+        writeEnvironment("PWD", folder + c.pwd);
+        EXPECT_EQ(c.expected, fullPath(c.path)) << c.pwd << " " << c.path;
+    }
+    writeEnvironment("PWD", oldPwd);
+    ASSERT_EQ(0, chdir(box.folder().c_str()));
+}
+
+TEST(LinuxFiles, TreesGoWholeMovesNeverReplaceLinksLeadOn) {
+    Sandbox box;
+    box.write("outside", "the user's");
+    mkdir(box.path("tree").c_str(), 0755);
+    mkdir(box.path("tree/locked").c_str(), 0755);
+    box.write("tree/locked/file", "x");
+    chmod(box.path("tree/locked").c_str(), 0555);
+    ASSERT_EQ(0, symlink(box.path("outside").c_str(), box.path("tree/link").c_str()));
+    ASSERT_EQ(0, symlink(box.path("tree/locked").c_str(), box.path("tree/folder link").c_str()));
+    EXPECT_TRUE(removeTree(box.path("tree")));
+    EXPECT_FALSE(entryExists(box.path("tree")));
+    EXPECT_EQ("the user's", box.read("outside"));
+    EXPECT_TRUE(removeTree(box.path("tree")));  // nothing there is nothing left
+
+    box.write("a", "new");
+    box.write("b", "old");
+    EXPECT_FALSE(moveNew(box.path("a"), box.path("b")));
+    EXPECT_EQ("new", box.read("a"));
+    EXPECT_EQ("old", box.read("b"));
+    mkdir(box.path("dir").c_str(), 0755);
+    EXPECT_TRUE(moveNew(box.path("dir"), box.path("moved")));
+    EXPECT_EQ(ItemFolder, itemKind(box.path("moved"), false));
+    std::vector<std::string> names = folderEntries(box.folder());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "moved", "outside"}), names);
+
+    mkdir(box.path("sub").c_str(), 0755);
+    ASSERT_EQ(0, symlink("y", box.path("x.tvrk").c_str()));
+    ASSERT_EQ(0, symlink("sub/z.tvrk", box.path("y").c_str()));
+    EXPECT_EQ(box.path("sub/z.tvrk"), linkTarget(box.path("x.tvrk")));
+    EXPECT_EQ(box.path("a"), linkTarget(box.path("a")));
 }
 
 TEST(LinuxFiles, PrivateFoldersAreNewUnsharedAndGoOnlyWhenEmpty) {

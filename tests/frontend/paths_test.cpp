@@ -115,6 +115,12 @@ TEST(Paths, PrivateFolderBesideTheArchive) {
     EXPECT_EQ("D:\\in\\.photos.tvrk-", privateFolderPrefix(windowsConventions, "D:\\in\\photos.tvrk"));
     EXPECT_EQ(".Archive.tvrk-", privateFolderPrefix(linuxConventions, "Archive.tvrk"));
     EXPECT_EQ("/h/.-x.TVRK-", privateFolderPrefix(linuxConventions, "/h/-x.TVRK"));
+    // A long archive name is cut to 64 bytes, never inside a UTF-8 sequence,
+    // so that the folder's name (with "." and "-XXXXXX") stays far below 255.
+    const std::string longName(250, 'n');
+    EXPECT_EQ("/h/." + std::string(64, 'n') + "-", privateFolderPrefix(linuxConventions, "/h/" + longName + ".tvrk"));
+    const std::string accented = std::string(63, 'a') + "\xc3\xa9" + longName;  // é straddles byte 64
+    EXPECT_EQ("." + std::string(63, 'a') + "-", privateFolderPrefix(linuxConventions, accented + ".tvrk"));
 }
 
 }  // namespace

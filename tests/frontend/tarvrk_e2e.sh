@@ -1,27 +1,26 @@
 #!/usr/bin/env bash
-# TarVRK with the real 7-Zip and vrk: archive trees, extract them into fresh
-# folders and compare byte for byte; every ending's message and status.
+# TarVRK with the real vrk: archive trees, extract them into fresh folders
+# and compare every entry (kind, mode, size, bytes, time, link text, hard
+# links, owner as root); hostile archives; every ending's message and status.
 # Then the faults once found, one row each: the run must end soundly and
 # touch nothing but the named items and the archive.
-# Usage: tarvrk_e2e.sh TARVRK VRK_DIR VERSION. Needs no terminal. Exits 77
-# (skip) when 7-Zip is not installed. Cleans up only its own temp folder.
+# Usage: tarvrk_e2e.sh TARVRK VRK_DIR VERSION. Needs no terminal; python3
+# makes the trees and the hostile tars. Cleans up only its own temp folder.
 set -u
 
 tarvrk=$(realpath "$1")
 vrk_dir=$(realpath "$2")
 version=$3
 
-if ! command -v 7z >/dev/null && ! command -v 7za >/dev/null && [ ! -e /usr/lib/p7zip/7z ]; then
-    echo "SKIP: 7-Zip (7z or 7za) is not installed"
-    exit 77
-fi
+tool=$(dirname "$(realpath "$0")")/tree_tool.py
 if [ ! -x "$tarvrk" ] || [ ! -x "$vrk_dir/vrk" ]; then
     echo "FAIL: need $tarvrk and $vrk_dir/vrk"
     exit 1
 fi
 
 work=$(mktemp -d /tmp/tarvrk-e2e-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# Restored read-only folders need write permission back before they go.
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 run_path="$vrk_dir:$PATH"
 passed=0
 failed=0
@@ -57,6 +56,12 @@ same_tree() { diff -r --no-dereference "$1" "$2" >/dev/null; }
 absent() { [ ! -e "$1" ] && [ ! -L "$1" ]; }
 # No private folder of a run is left in FOLDER.
 no_leftovers() { [ -z "$(find "$1" -maxdepth 1 -name '.*.tvrk-*' -print -quit)" ]; }
+# only FOLDER NAME...: the folder holds exactly the named entries.
+only() {
+    local folder=$1
+    shift
+    [ "$(ls -A "$folder" | LC_ALL=C sort)" = "$(printf '%s\n' "$@" | LC_ALL=C sort)" ]
+}
 
 # state FOLDER: every entry with its kind and mode, and for all but folders
 # (whose times change as entries come and go) size, time and link target, so
@@ -181,14 +186,7 @@ fi
 head -c 1000 /dev/urandom >"$work/end/damaged.tvrk"
 tarvrk "$work/end" damaged.tvrk
 check "vrk's failure" ended_with 1 "ERROR: vrk returned error code 1."
-check "its empty private folder goes" no_leftovers "$work/end"
-
-printf 'plain text, no tar\n' >"$work/end/junk.txt"
-PATH=$run_path vrk "$work/end/junk.txt" "$work/end/junk.tvrk" 2>/dev/null
-tarvrk "$work/end" junk.tvrk
-check "7-Zip's fatal error on an unpack" ended_with 2 "ERROR: 7-Zip returned error code 2 (Fatal error)."
-kept=$(sed -n 's/^The intermediate folder "\(.*\)" is kept, with "\(.*\)" in it\.$/\2/p' "$work/err")
-check "the restored tar is kept where the message says" cmp -s "$work/end/$kept" "$work/end/junk.txt"
+check "its private folder goes" no_leftovers "$work/end"
 
 # The faults once found, one row each. Each row records its folder first and
 # checks that nothing but the named items and the archive changed.
@@ -198,7 +196,7 @@ row_1() {  # an unrelated NAME.tar beside the item is the user's, not ours
     mkdir -p "$d/photos" "$d/other"
     printf 'picture\n' >"$d/photos/p.txt"
     printf 'member\n' >"$d/other/member.txt"
-    (cd "$d/other" && 7z a -ttar ../photos.tar member.txt >/dev/null)
+    (cd "$d/other" && tar -cf ../photos.tar member.txt)
     cp "$d/photos.tar" "$work/row1-photos.tar"
     state "$d" >"$work/before"
     tarvrk "$d" photos
@@ -289,13 +287,12 @@ row_6() {  # '*' in a name is a character, archiving and extracting
     check "row 6: TarVRK 'a*'" ended_ok
     check "row 6: only a*.tvrk is new" unchanged_but "$work/before" "$d/in" 'a*.tvrk'
     cp "$d/in/a*.tvrk" "$d/out/"
-    (cd "$d/in" && 7z a -ttar ../out/abc.tar abc axe >/dev/null)
+    (cd "$d/in" && tar -cf ../out/abc.tar abc axe)
     state "$d/out" >"$work/before"
     tarvrk "$d/out" 'a*.tvrk'
     check "row 6: a*.tvrk beside abc.tar is extracted" ended_ok
     check "row 6: it held a* alone" unchanged_but "$work/before" "$d/out" 'a*'
     check "row 6: a* is back" cmp -s "$d/out/a*" "$d/in/a*"
-    # 7-Zip's output switch would take a '*' in the folder for the archive's name.
     mkdir "$d/star*"
     cp "$d/in/a*.tvrk" "$d/star*/"
     state "$d" >"$work/before"
@@ -305,66 +302,32 @@ row_6() {  # '*' in a name is a character, archiving and extracting
     check "row 6: and nowhere else" unchanged_but "$work/before" "$d" 'star*/a*'
 }
 
-row_7() {  # pipes are refused; a stop request stops the child too
+row_7() {  # a pipe as an item is refused; inside a folder it is stored as such
     local d=$work/row7
     mkdir -p "$d/tree/deep"
     mkfifo "$d/p" "$d/tree/deep/q"
     state "$d" >"$work/before"
-    (cd "$d" && PATH=$run_path timeout 60 "$tarvrk" p </dev/null >"$work/out" 2>"$work/err")
-    status=$?
+    tarvrk "$d" p
     check "row 7: a pipe" ended_with 1 'ERROR: "p" is not a regular file, folder or symbolic link.'
-    (cd "$d" && PATH=$run_path timeout 60 "$tarvrk" tree </dev/null >"$work/out" 2>"$work/err")
-    status=$?
-    check "row 7: a pipe inside a folder" \
-        ended_with 1 'ERROR: "tree/deep/q" is not a regular file, folder or symbolic link.'
     check "row 7: nothing changed" unchanged_but "$work/before" "$d"
-
-    mkdir "$d/big"
-    head -c 30000000 /dev/urandom >"$d/big/r.bin"
-    state "$d" >"$work/before"
-    (cd "$d" && PATH=$run_path exec timeout 120 "$tarvrk" big </dev/null >"$work/out" 2>"$work/err") &
-    local runner=$! front="" child="" i
-    for i in $(seq 600); do
-        front=$(pgrep -P "$runner" -x TarVRK)
-        [ -n "$front" ] && child=$(pgrep -P "$front" -x vrk)
-        [ -n "$child" ] && break
-        sleep 0.05
-    done
-    if [ -n "$child" ]; then
-        kill -TERM "$front"
-        wait "$runner"
-        status=$?
-        check "row 7: SIGTERM while vrk runs ends the run" ended_with 143 "ERROR: Stopped on request."
-        check "row 7: vrk is stopped with it" test ! -e "/proc/$child"
-        check "row 7: no archive is made" absent "$d/big.tvrk"
-        check "row 7: only the named private folder stays" \
-            unchanged_but "$work/before" "$d" "$(basename "$(find "$d" -maxdepth 1 -name '.big.tvrk-*')")"
-    else
-        wait "$runner"
-        failed=$((failed + 1))
-        echo "FAIL: row 7: vrk never started"
-    fi
+    # Never opened: a reader would wait for ever.
+    tarvrk "$d" tree
+    check "row 7: a folder holding a pipe is archived" ended_ok
+    PATH=$run_path vrk d "$d/tree.tvrk" : 2>/dev/null | tar -tvf - >"$work/members"
+    check "row 7: the pipe is a pipe in the tar" grep -q '^p.* tree/deep/q$' "$work/members"
 }
 
-row_8() {  # an overwrite question with a pipe on the input ends the run
+row_8() {  # a member of the archive is already there: nothing is unpacked
     local d=$work/row8
     mkdir -p "$d"
     cp "$work/row1/photos.tvrk" "$d/"
     mkdir "$d/photos"
     printf 'changed\n' >"$d/photos/p.txt"
     state "$d" >"$work/before"
-    local fd sleeper
-    exec {fd}< <(exec sleep 600)
-    sleeper=$!
-    (cd "$d" && PATH=$run_path timeout 60 "$tarvrk" photos.tvrk <&"$fd" >"$work/out" 2>"$work/err")
-    status=$?
-    exec {fd}<&-
-    kill "$sleeper" 2>/dev/null
-    check "row 8: the question ends the run instead of waiting" \
-        ended_with 255 "ERROR: 7-Zip returned error code 255 (Stopped by the user)."
-    check "row 8: the user's file is untouched" cmp -s "$d/photos/p.txt" <(printf 'changed\n')
-    check "row 8: only the named private folder stays" \
-        unchanged_but "$work/before" "$d" "$(basename "$(find "$d" -maxdepth 1 -name '.photos.tvrk-*')")"
+    tarvrk "$d" photos.tvrk
+    check "row 8: an existing entry ends the run, naming it" \
+        ended_with 1 'ERROR: "photos" already exists; nothing was unpacked.'
+    check "row 8: the user's file is untouched and nothing is left" unchanged_but "$work/before" "$d"
 }
 
 row_9() {  # names as users type them
@@ -412,25 +375,254 @@ row_10() {  # help, usage and version
     check "row 10: into --help.tvrk" test -s "$d/--help.tvrk"
 }
 
-row_11() {  # 7-Zip only in its install folder is started by its full path
-    local d=$work/row11 timeout
-    timeout=$(command -v timeout)
-    if [ ! -x /usr/lib/p7zip/7z ]; then
-        echo "SKIP: row 11: no /usr/lib/p7zip/7z"
-        return
+# ---- Every kind of entry comes back exactly: the tree of tree_tool.py
+# (modes 0600 to 1777, old and new times, links of every kind, hard links,
+# empty files and folders, names with spaces, newlines and non-UTF-8 bytes;
+# as root also owners, set-id bits and a device).
+# The tree's entries, less the archive beside it.
+tree_state() { python3 "$tool" state "$1" | grep -v "^b't.tvrk' "; }
+fidelity() {
+    local d=$work/exact
+    mkdir -p "$d/src" "$d/out" "$d/tar"
+    python3 "$tool" make "$d/src"
+    tree_state "$d/src" >"$work/tree-before"
+    tarvrk "$d/src" t
+    check "exact: the tree is archived" ended_ok
+    check "exact: the tree is untouched" eval 'tree_state "$d/src" | diff -q "$work/tree-before" - >/dev/null'
+    check "exact: only the archive is new" only "$d/src" t t.tvrk
+    mv "$d/src/t.tvrk" "$d/out/"
+    tarvrk "$d/out" t.tvrk
+    check "exact: the archive is unpacked" eval '[ "$status" = 0 ] && ! said "ERROR:"'
+    check "exact: nothing but the tree is left" only "$d/out" t t.tvrk
+    # Without root a pipe is skipped with a note, and only root keeps owners.
+    local expected=$work/tree-before
+    if [ "$(id -u)" != 0 ]; then
+        check "exact: the pipe is skipped with a note" said 'Note: skipped the pipe "t/fifo"'
+        grep -v "^b't/fifo' " "$work/tree-before" >"$work/tree-expected"
+        expected=$work/tree-expected
     fi
-    mkdir -p "$d/bin" "$d/in/photos" "$d/out"
-    ln -s "$vrk_dir/vrk" "$d/bin/vrk"
-    printf 'p\n' >"$d/in/photos/p.txt"
-    (cd "$d/in" && PATH=$d/bin "$timeout" 120 "$tarvrk" photos </dev/null >"$work/out" 2>"$work/err")
-    status=$?
-    check "row 11: archiving with 7-Zip found in /usr/lib/p7zip" ended_ok
-    cp "$d/in/photos.tvrk" "$d/out/"
-    (cd "$d/out" && PATH=$d/bin "$timeout" 120 "$tarvrk" photos.tvrk </dev/null >"$work/out" 2>"$work/err")
-    status=$?
-    check "row 11: extracting with it" ended_ok
-    check "row 11: the folder is back" same_tree "$d/in/photos" "$d/out/photos"
+    check "exact: every entry is as it was" eval 'tree_state "$d/out" | diff "$expected" - >&2'
+    # A plain tar: GNU tar unpacks it as well.
+    tarvrk "$d/src" t
+    PATH=$run_path vrk d "$d/src/t.tvrk" : 2>/dev/null | (cd "$d/tar" && tar -xpf - 2>/dev/null)
+    rm -f "$d/src/t.tvrk"
+    if [ "$(id -u)" = 0 ]; then
+        check "exact: GNU tar restores the same tree" eval 'tree_state "$d/tar" | diff -q "$work/tree-before" - >/dev/null'
+    fi
+    chmod -R u+rwx "$d"
 }
+
+# ---- Hostile archives, made by Python's tarfile: nothing lands outside the
+# destination, and the refusal names the member.
+hostile() {
+    local d=$work/hostile outside=$work/hostile-outside
+    mkdir -p "$d/tars" "$outside"
+    printf 'secret\n' >"$outside/secret"
+    python3 "$tool" hostile "$d/tars" "$outside" >"$work/cases"
+    state "$outside" >"$work/outside-before"
+    while IFS='|' read -r name expect text; do
+        local dest=$d/$name
+        mkdir -p "$dest"
+        PATH=$run_path vrk "$d/tars/$name.tar" "$dest/$name.tvrk" 2>/dev/null
+        tarvrk "$dest" "$name.tvrk"
+        check "hostile $name: nothing outside changed" unchanged_but "$work/outside-before" "$outside"
+        check "hostile $name: no private folder is left" no_leftovers "$dest"
+        case $expect in
+        refused)
+            check "hostile $name: refused and named" \
+                eval '[ "$status" = 1 ] && grep -qF -- "Refused \"$text\"" "$work/err"'
+            check "hostile $name: nothing is unpacked" only "$dest" "$name.tvrk"
+            ;;
+        skipped)
+            check "hostile $name: the note names it" eval '[ "$status" = 0 ] && grep -qF -- "$text" "$work/err"'
+            ;;
+        kept)
+            check "hostile $name: unpacked" eval '[ "$status" = 0 ] && [ -e "$dest/$text" -o -L "$dest/$text" ]'
+            ;;
+        esac
+    done <"$work/cases"
+    check "hostile link-then-file: a file, not written through the link" \
+        eval '[ -f "$d/link-then-file/f" ] && [ ! -L "$d/link-then-file/f" ] && [ "$(cat "$outside/secret")" = secret ]'
+    if [ "$(id -u)" = 0 ]; then
+        check "hostile setuid: kept as root" eval '[ "$(stat -c %a "$d/setuid/s")" = 4755 ]'
+    else
+        check "hostile setuid: dropped" eval '[ "$(stat -c %a "$d/setuid/s")" = 755 ]'
+    fi
+
+    # A vrk stream that holds a zip, a gzip or plain text is no tar.
+    mkdir -p "$d/notar"
+    printf 'text\n' >"$d/notar/t.txt"
+    (cd "$d/notar" && python3 -c 'import zipfile; zipfile.ZipFile("z.zip", "w").write("t.txt")' &&
+        tar -czf t.tgz t.txt)
+    for kind in z.zip t.tgz t.txt; do
+        mkdir "$d/notar/$kind-out"
+        PATH=$run_path vrk "$d/notar/$kind" "$d/notar/$kind-out/x.tvrk" 2>/dev/null
+        tarvrk "$d/notar/$kind-out" x.tvrk
+        check "hostile: a vrk stream of $kind is not unpacked" \
+            eval '[ "$status" = 1 ] && said "holds no tar" && only "$d/notar/$kind-out" x.tvrk'
+    done
+}
+
+# ---- A stop (SIGINT, SIGTERM, SIGHUP) while packing or unpacking leaves the
+# user's items and the archive, and nothing else.
+stops() {
+    local d=$work/stops
+    mkdir -p "$d/pack/big" "$d/unpack"
+    head -c 40000000 /dev/urandom >"$d/pack/big/r.bin"
+    head -c 10000000 /dev/zero >"$d/pack/big/zeros"
+    tarvrk "$d/pack" big
+    mv "$d/pack/big.tvrk" "$d/unpack/"
+    while read -r signal direction; do
+        local folder=$d/$direction argument=big
+        [ "$direction" = unpack ] && argument=big.tvrk
+        state "$folder" >"$work/before"
+        (cd "$folder" && PATH=$run_path exec timeout 120 "$tarvrk" "$argument" </dev/null >"$work/out" 2>"$work/err") &
+        local runner=$! front="" child="" i
+        for i in $(seq 600); do
+            front=$(pgrep -P "$runner" -x TarVRK)
+            [ -n "$front" ] && child=$(pgrep -P "$front" -x vrk)
+            [ -n "$child" ] && break
+            sleep 0.05
+        done
+        if [ -z "$child" ]; then
+            wait "$runner"
+            failed=$((failed + 1))
+            echo "FAIL: stop $signal while ${direction}ing: vrk never started"
+            continue
+        fi
+        sleep 0.3
+        kill "-$signal" "$front"
+        wait "$runner"
+        status=$?
+        check "stop $signal while ${direction}ing: the run says so" \
+            eval '[ "$status" -gt 128 ] && stderr_says "ERROR: Stopped on request."'
+        check "stop $signal while ${direction}ing: vrk is stopped with it" test ! -e "/proc/$child"
+        check "stop $signal while ${direction}ing: nothing but the user's entries is left" \
+            unchanged_but "$work/before" "$folder"
+        check "stop $signal while ${direction}ing: no hidden folder" no_leftovers "$folder"
+    done <<'STOPS'
+TERM pack
+INT unpack
+HUP pack
+TERM unpack
+STOPS
+}
+
+# ---- Unpacking whole or not at all: a damaged archive, a second unpack.
+whole() {
+    local d=$work/whole
+    mkdir -p "$d/src/docs" "$d/out"
+    printf 'a\n' >"$d/src/docs/a.txt"
+    head -c 300000 /dev/urandom >"$d/src/docs/b.bin"
+    printf 'c\n' >"$d/src/docs/c.txt"
+    tarvrk "$d/src" docs
+    cp "$d/src/docs.tvrk" "$d/out/"
+    tarvrk "$d/out" docs.tvrk
+    check "whole: the first unpack" ended_ok
+    state "$d/out" >"$work/before"
+    tarvrk "$d/out" docs.tvrk
+    check "whole: a second unpack without a terminal names the first entry, asks nothing" \
+        ended_with 1 'ERROR: "docs" already exists; nothing was unpacked.'
+    check "whole: and changes nothing" unchanged_but "$work/before" "$d/out"
+    mkdir "$d/cut"
+    head -c $(($(stat -c %s "$d/src/docs.tvrk") * 2 / 3)) "$d/src/docs.tvrk" >"$d/cut/docs.tvrk"
+    state "$d/cut" >"$work/before"
+    tarvrk "$d/cut" docs.tvrk
+    check "whole: a damaged archive fails" eval '[ "$status" != 0 ] && said "ERROR:"'
+    check "whole: and leaves the folder as it was" unchanged_but "$work/before" "$d/cut"
+}
+
+# ---- Two items with one last path part would be one member: the run ends
+# first, naming both.
+same_names() {
+    local d=$work/same
+    mkdir -p "$d/A" "$d/B" "$d/x/docs" "$d/y/docs"
+    echo 'from A' >"$d/A/readme.txt"
+    echo B >"$d/B/readme.txt"
+    state "$d" >"$work/before"
+    tarvrk "$d" "$d/B/readme.txt" "$d/A/readme.txt"
+    check "same names: absolute paths" ended_with 1 \
+        "ERROR: \"$d/B/readme.txt\" and \"$d/A/readme.txt\" would both be stored as \"readme.txt\"; archive them apart."
+    tarvrk "$d/B" readme.txt ../A/readme.txt
+    check "same names: relative paths" ended_with 1 \
+        'ERROR: "readme.txt" and "../A/readme.txt" would both be stored as "readme.txt"; archive them apart.'
+    tarvrk "$d" x/docs y/docs/
+    check "same names: two folders" ended_with 1 \
+        'ERROR: "x/docs" and "y/docs/" would both be stored as "docs"; archive them apart.'
+    check "same names: nothing is made" unchanged_but "$work/before" "$d"
+}
+
+# ---- Names and places as the user sees them.
+places() {
+    local d=$work/places
+    # "." through a link is the folder by the path the user stands in.
+    mkdir -p "$d/real/pics" "$d/home"
+    printf 'p\n' >"$d/real/pics/p.txt"
+    printf 'the user own\n' >"$d/real/pics.tvrk"
+    ln -s ../real/pics "$d/home/photos"
+    tarvrk "$d/home/photos" .
+    check "places: . through a link" ended_ok
+    check "places: makes home/photos.tvrk" test -s "$d/home/photos.tvrk"
+    check "places: the user's real/pics.tvrk is untouched" grep -qx 'the user own' "$d/real/pics.tvrk"
+    PATH=$run_path vrk d "$d/home/photos.tvrk" : 2>/dev/null | tar -tf - >"$work/members"
+    check "places: the folder is stored by its own name, as a folder" grep -qx 'photos/p.txt' "$work/members"
+
+    # The archive lands inside an item: neither it nor the private folder
+    # goes into the tar.
+    mkdir -p "$d/d/g"
+    printf 'g\n' >"$d/d/g/g.txt"
+    tarvrk "$d" d/g d
+    check "places: an archive inside an item" ended_ok
+    PATH=$run_path vrk d "$d/d/Archive.tvrk" : 2>/dev/null | tar -tf - >"$work/members"
+    check "places: the tar holds neither the archive nor a private folder" \
+        eval '! grep -q "tvrk" "$work/members" && grep -qx "d/g/g.txt" "$work/members"'
+
+    # Item names up to the system's limit.
+    local long
+    long=$(printf 'n%.0s' $(seq 250))
+    mkdir -p "$d/long" "$d/long-out"
+    printf 'l\n' >"$d/long/$long"
+    tarvrk "$d/long" "$long"
+    check "places: a 250-byte item name" ended_ok
+    mv "$d/long/$long.tvrk" "$d/long-out/"
+    tarvrk "$d/long-out" "$long.tvrk"
+    check "places: and back" cmp -s "$d/long/$long" "$d/long-out/$long"
+
+    # An archive path that is a link: the link stays, its target is replaced.
+    mkdir -p "$d/ln/backup" "$d/ln/photos"
+    printf 'p\n' >"$d/ln/photos/p.txt"
+    printf 'old\n' >"$d/ln/backup/photos.tvrk"
+    ln -s backup/photos.tvrk "$d/ln/photos.tvrk"
+    tarvrk "$d/ln" photos
+    check "places: an archive named by a link" ended_ok
+    check "places: the link stays" test -L "$d/ln/photos.tvrk"
+    check "places: its target is the new archive" eval '! grep -qx old "$d/ln/backup/photos.tvrk"'
+    check "places: nothing else is left" eval 'only "$d/ln" backup photos photos.tvrk && only "$d/ln/backup" photos.tvrk'
+}
+
+# ---- --list, and the level chosen with -0 ... -7.
+list_and_level() {
+    local d=$work/list
+    mkdir -p "$d/t/sub"
+    printf 'hello\n' >"$d/t/sub/h.txt"
+    ln -s sub/h.txt "$d/t/link"
+    tarvrk "$d" -0 t
+    check "level: -0 archives" ended_ok
+    PATH=$run_path vrk d "$d/t.tvrk" "$d/t.tar" 2>/dev/null
+    PATH=$run_path vrk 0 "$d/t.tar" "$d/t0.tvrk" 2>/dev/null
+    check "level: the archive is vrk's level 0" cmp -s "$d/t.tvrk" "$d/t0.tvrk"
+    state "$d" >"$work/before"
+    tarvrk "$d" --list t.tvrk
+    check "list: status 0" eval '[ "$status" = 0 ] && ! said "ERROR:"'
+    check "list: names, sizes and links" \
+        eval 'grep -qE "^ +6  [0-9-]+ [0-9:]+  t/sub/h.txt$" "$work/out" && grep -qF "t/link -> sub/h.txt" "$work/out"'
+    check "list: nothing is unpacked" unchanged_but "$work/before" "$d"
+}
+
+for part in fidelity hostile stops whole same_names places list_and_level; do
+    echo "== $part"
+    "$part"
+done
 
 while IFS='|' read -r row what; do
     echo "row $row: $what"
@@ -442,11 +634,10 @@ done <<'ROWS'
 4|a missing item, alone or among others
 5|an item named @evil
 6|a '*' in a name, archiving and extracting
-7|a pipe, alone or in a folder; SIGTERM while vrk runs
-8|an overwrite question with a pipe on the input
+7|a pipe, alone or in a folder
+8|unpacking where an entry of the archive exists already
 9|photos/, . and ..
 10|--help, -h, no argument, --version, -V, ./--help
-11|7-Zip only in /usr/lib/p7zip
 ROWS
 
 echo "$passed passed, $failed failed"

@@ -70,6 +70,15 @@ tarvrk_examples() {
     check "TarVRK photos writes photos.tvrk beside the folder" test -s "$where/in/photos.tvrk"
     PATH=$path vrk d "$where/in/photos.tvrk" : 2>/dev/null | tar tf - >"$WORK/listing" 2>/dev/null
     check "a .tvrk archive is a vrk stream holding a tar" grep -qx 'photos/notes.txt' "$WORK/listing"
+    run_in "$where/in" "$path" TarVRK --list photos.tvrk
+    check "TarVRK --list photos.tvrk names the members" grep -q '  photos/notes.txt$' "$WORK/out"
+    mv "$where/in/photos.tvrk" "$where/photos3.tvrk"
+    run_in "$where/in" "$path" TarVRK -7 photos
+    check "TarVRK -7 photos: status 0 (got $status)" [ "$status" = 0 ]
+    PATH=$path vrk d "$where/in/photos.tvrk" "$where/photos.tar" 2>/dev/null
+    PATH=$path vrk 7 "$where/photos.tar" "$where/photos7.tvrk" 2>/dev/null
+    check "TarVRK -7 compresses at level 7" cmp -s "$where/in/photos.tvrk" "$where/photos7.tvrk"
+    rm "$where/photos.tar" "$where/photos7.tvrk" "$where/photos3.tvrk"
     run_in "$where/in" "$path" TarVRK a.txt docs pic.png
     check "TarVRK a.txt docs pic.png: status 0 (got $status)" [ "$status" = 0 ]
     check "several items write Archive.tvrk beside a.txt" test -s "$where/in/Archive.tvrk"
@@ -181,8 +190,8 @@ setup)
             dpkg-deb -I "$deb" >"$WORK/info"
             check "the package is vrk" grep -qx ' Package: vrk' "$WORK/info"
             check "its version is $VERSION" grep -qx " Version: $VERSION" "$WORK/info"
-            # dpkg-shlibdeps names the C and C++ libraries.
-            for dependency in 'p7zip-full | 7zip' 'libc6 (>= ' 'libstdc++6 (>= '; do
+            # dpkg-shlibdeps names libarchive and the C and C++ libraries.
+            for dependency in 'libarchive13' 'libc6 (>= ' 'libstdc++6 (>= '; do
                 check "it depends on $dependency" grep -qF -- "$dependency" <(grep '^ Depends: ' "$WORK/info")
             done
             dpkg-deb -c "$deb" | awk '{ print $NF }' >"$WORK/contents"

@@ -124,3 +124,24 @@ void waitForKey() {
 
 }  // namespace linuxhost
 }  // namespace tarvrk
+
+namespace tarvrk {
+namespace linuxhost {
+
+bool askYesNo(const std::string& question) {
+    writeConsole(ConsoleErr, question);
+    // One line from the terminal, Enter included.
+    std::string answer;
+    for (;;) {
+        char c;
+        const ssize_t got = read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR && !stopRequested()) continue;
+        if (got <= 0 || c == '\n') break;
+        answer += c;
+    }
+    const size_t first = answer.find_first_not_of(" \t");
+    return first != std::string::npos && (answer[first] == 'y' || answer[first] == 'Y');
+}
+
+}  // namespace linuxhost
+}  // namespace tarvrk

@@ -118,13 +118,18 @@ std::string findProgram(const std::string& name) {
     return std::string();
 }
 
-int startAndWait(const ArgumentList& arguments, const std::string& folder) {
-    if (arguments.empty() || stopSignal) return -1;
+namespace {
+
+// A child started by its full path, with the front end's signals set back
+// for it; its standard input and output as given (-1: inherited, or empty
+// input without a terminal). Gives its id, 0 when it could not be started.
+pid_t startChild(const ArgumentList& arguments, const std::string& folder, int input, int output,
+                 const sigset_t& mask) {
     const std::string found = findProgram(arguments[0]);
-    if (found.empty()) return -1;
+    if (found.empty()) return 0;
     // 7-Zip looks for its plug-ins beside the name it was started by.
     const std::string program = absolute(found);
-    if (program.empty()) return -1;
+    if (program.empty()) return 0;
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -133,33 +138,87 @@ int startAndWait(const ArgumentList& arguments, const std::string& folder) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // With nobody at a terminal a question would wait on the input for ever;
-    // an empty input ends it at once.
-    if (!isatty(STDIN_FILENO)) {
+    if (input >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    } else if (!isatty(STDIN_FILENO)) {
+        // With nobody at a terminal a question would wait on the input for
+        // ever; an empty input ends it at once.
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
+    if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
-    ChildSignals signals;
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGQUIT);
+    sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &signals.savedMask);
+    posix_spawnattr_setsigmask(&attributes, &mask);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t child;
     const int failed = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed) return -1;
+    return failed ? 0 : child;
+}
 
+}  // namespace
+
+int startAndWait(const ArgumentList& arguments, const std::string& folder) {
+    if (arguments.empty() || stopSignal) return -1;
+    ChildSignals signals;
+    const pid_t child = startChild(arguments, folder, -1, -1, signals.savedMask);
+    if (child == 0) return -1;
     runningChild = child;
     signals.letThrough();
     const int status = waitForChild(child);
     runningChild = 0;
     return status;
+}
+
+int runPiped(const ArgumentList& arguments, bool childWrites, PipeWork work, void* context, int* childStatus) {
+    *childStatus = -1;
+    if (arguments.empty() || stopSignal) return -1;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    // A child that ends early must not end the front end by SIGPIPE.
+    struct sigaction ignore = {}, savedPipe;
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &savedPipe);
+    ChildSignals signals;
+    const int childEnd = childWrites ? ends[1] : ends[0];
+    const int ownEnd = childWrites ? ends[0] : ends[1];
+    const pid_t child = childWrites ? startChild(arguments, std::string(), -1, childEnd, signals.savedMask)
+                                    : startChild(arguments, std::string(), childEnd, -1, signals.savedMask);
+    close(childEnd);
+    int result = -1;
+    if (child != 0) {
+        runningChild = child;
+        signals.letThrough();
+        result = work(ownEnd, context);
+        close(ownEnd);
+        *childStatus = waitForChild(child);
+        runningChild = 0;
+    } else {
+        close(ownEnd);
+    }
+    sigaction(SIGPIPE, &savedPipe, nullptr);
+    return result;
+}
+
+bool stopRequested() { return stopSignal != 0; }
+
+void catchStopSignals() {
+    struct sigaction action = {}, saved;
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = onStopSignal;
+    for (int signalNumber : stopSignals) {
+        sigaction(signalNumber, nullptr, &saved);
+        if (saved.sa_handler != SIG_IGN) sigaction(signalNumber, &action, nullptr);
+    }
 }
 
 int stopStatus() { return stopSignal ? 128 + stopSignal : 0; }

@@ -27,9 +27,32 @@ const PathConventions& hostConventions() {
 const Platform& hostPlatform() {
     using namespace windowshost;
     static const Platform platform = {
-        hostConventions(), clearConsole,      writeConsole,     hasKeyboard,  waitForKey,  startAndWait,
-        stopStatus,        readEnvironment,   writeEnvironment, entryExists,  itemKind,    otherEntryWithin,
-        fullPath,          makePrivateFolder, removeFile,       removeFolder, replaceFile,
+        hostConventions(),
+        clearConsole,
+        writeConsole,
+        hasKeyboard,
+        waitForKey,
+        startAndWait,
+        stopStatus,
+        readEnvironment,
+        writeEnvironment,
+        entryExists,
+        itemKind,
+        otherEntryWithin,
+        fullPath,
+        makePrivateFolder,
+        removeFile,
+        removeFolder,
+        replaceFile,
+        removeTree,
+        moveNew,
+        folderEntries,
+        linkTarget,
+        askYesNo,
+        // 7-Zip makes and reads the tar.
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return platform;
 }

@@ -3,6 +3,7 @@
 // system as UTF-16.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "frontend/platform.h"
 
@@ -49,6 +50,14 @@ std::string makePrivateFolder(const std::string& prefix);
 bool removeFile(const std::string& path);
 bool removeFolder(const std::string& path);
 bool replaceFile(const std::string& from, const std::string& to);
+// Links and junctions are removed as entries, never followed.
+bool removeTree(const std::string& path);
+bool moveNew(const std::string& from, const std::string& to);
+std::vector<std::string> folderEntries(const std::string& folder);
+// The path itself: an archive named by a link replaces the link.
+std::string linkTarget(const std::string& path);
+// No question is asked yet: the answer is no.
+bool askYesNo(const std::string& question);
 
 }  // namespace windowshost
 }  // namespace tarvrk
