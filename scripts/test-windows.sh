@@ -460,6 +460,7 @@ echo "== the installer"
 # in its install folder; the registry read back; the association and the
 # Explorer entries used the way Explorer uses them; silent uninstall.
 version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+format=$(sed -n 's/^set(VRK_STREAM_FORMAT "\(.*\)")$/\1/p' "$ROOT/CMakeLists.txt")
 installed="$DRIVE_C/Program Files/vrk"
 # One registry value as "name type data", or nothing when it is not there.
 reg_value() { win reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *\\($2\\) \\+\\(REG_[A-Z_]*\\) \\+/\\1 \\2 /p"; }
@@ -488,7 +489,7 @@ expect "[ \"\$(reg_value 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninsta
 for program in vrk TarVRK; do
     resource=$(strings -el "$installed/$program.exe" | grep -A1 -x ProductVersion | tail -n 1)
     said=$(win "$installed/$program.exe" --version 2>/dev/null | tr -d '\r')
-    expect "[ '$resource' = '$version' ] && [ '$said' = '$program $version' ]" \
+    expect "[ '$resource' = '$version' ] && [ '$said' = '$program $version, stream format $format' ]" \
         "$program.exe: version resource '$resource', --version '$said', project $version"
 done
 # With 7-Zip installed, a double-click on an archive unpacks it, and the
