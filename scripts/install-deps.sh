@@ -4,7 +4,7 @@
 # With "fuzz": also clang with its sanitizer and libFuzzer runtimes.
 set -euo pipefail
 here=$(dirname "$0")
-packages=(cmake g++ make libgtest-dev googletest libbenchmark-dev libarchive-dev p7zip-full xz-utils zstd time)
+packages=(cmake g++ make libgtest-dev googletest libbenchmark-dev libarchive-dev p7zip-full python3 xz-utils zstd time)
 if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-14-dev); fi
 bash "$here/install-missing.sh" --with-recommends "${packages[@]}"
 # The package and manual page checks: cpack's file and dpkg-shlibdeps,
