@@ -73,8 +73,8 @@ compress() {
     c=$(packed "$t")
     rm -f "$c"
     case $t in
-    vrk-*) timed "$work/$t.ct" /dev/null "$VRK" "$level" "$f" "$c" ;;
-    ppmd) timed "$work/$t.ct" /dev/null 7zz a -t7z -m0=PPMd -mmt=1 "$c" "$f" ;;
+    vrk-*) timed "$work/$t.ct" "$work/stdout" "$VRK" "$level" "$f" "$c" ;;
+    ppmd) timed "$work/$t.ct" "$work/stdout" 7zz a -t7z -m0=PPMd -mmt=1 "$c" "$f" ;;
     xz-9) timed "$work/$t.ct" "$c" xz -9 -T1 -c "$f" ;;
     zstd-19) timed "$work/$t.ct" "$c" zstd -q -19 -T1 -c "$f" ;;
     esac
@@ -85,7 +85,7 @@ decompress() {
     c=$(packed "$t")
     rm -f "$d"
     case $t in
-    vrk-*) timed "$work/$t.dt" /dev/null "$VRK" d "$c" "$d" ;;
+    vrk-*) timed "$work/$t.dt" "$work/stdout" "$VRK" d "$c" "$d" ;;
     ppmd) timed "$work/$t.dt" "$d" 7zz e -so "$c" ;;
     xz-9) timed "$work/$t.dt" "$d" xz -d -T1 -c "$c" ;;
     zstd-19) timed "$work/$t.dt" "$d" zstd -q -d -c "$c" ;;
